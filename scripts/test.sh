@@ -1,0 +1,33 @@
+#!/bin/sh
+# Sets up, builds and runs every test: a normal build, then the same tests in
+# an AddressSanitizer + UndefinedBehaviorSanitizer build. Starts its own Xvfb
+# for the real-window tests; sound goes to OpenAL Soft's null or wave output.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+JOBS=$(nproc)
+
+# A display of our own, unless one is given.
+if [ -z "${DISPLAY:-}" ]; then
+  for n in 99 98 97 96 95; do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb-$n.log 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    trap 'kill $XVFB_PID 2>/dev/null || true' EXIT INT TERM
+    break
+  done
+  for i in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+export LIBGL_ALWAYS_SOFTWARE=1
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$JOBS"
+(cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE=ON -DORRERY_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j "$JOBS"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$JOBS" --timeout 900)
+echo "All tests passed."

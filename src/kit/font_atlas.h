@@ -1,0 +1,31 @@
+// A font rasterised once at load time into one alpha texture atlas.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct Glyph {
+    int x = 0, y = 0;            // top-left in the atlas, pixels
+    int width = 0, height = 0;   // bitmap size, pixels
+    int bearingX = 0;            // left edge from the pen position
+    int bearingY = 0;            // top edge above the baseline
+    float advance = 0;           // pen advance, pixels
+};
+
+struct FontAtlas {
+    int size = 0;                        // size loaded with
+    int width = 0, height = 0;           // atlas size, pixels
+    std::vector<uint8_t> pixels;         // coverage, one byte per pixel
+    std::array<Glyph, 256> glyphs{};     // by byte value
+    float lineHeight = 0;
+    mutable unsigned texture = 0;        // the real backend's texture, made at first draw
+};
+
+// Rasterises every glyph of the file at the size; false if it will not load.
+bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtlas& out);
+
+}  // namespace kit

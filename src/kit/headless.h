@@ -1,0 +1,71 @@
+// The headless backend's own controls: a window of fixed size that a test can
+// change, a clock the caller advances, and the record of every draw call,
+// sound operation and log line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace kit::headless {
+
+enum class DrawKind { Circle, Line, Box, Sphere, BitmapText, FontText, Gradient, Clear };
+
+struct DrawCall {
+    DrawKind kind = DrawKind::Circle;
+    float x = 0, y = 0, z = 0;      // centre, start point or text origin
+    float x2 = 0, y2 = 0, z2 = 0;   // line end point
+    float radius = 0;               // circle, sphere; box edge when cubic
+    float width = 0, height = 0, depth = 0;  // box
+    Color color;                    // current colour, alpha = opacity
+    Color color2;                   // gradient outer colour
+    bool filled = true;
+    float lineWidth = 1;
+    int sphereResolution = 20;
+    std::string text;               // bitmap or font text
+};
+
+struct SoundEvent {
+    std::string op;                 // "load", "play", "stop", "unload", "volume", "loop", "multiplay", "speed"
+    const void* player = nullptr;   // the ofSoundPlayer it concerns
+    std::string path;               // file of the player at that time
+    float value = 0;                // volume, speed, or 1/0 for flags
+};
+
+struct LogLine {
+    LogLevel level = LogLevel::Notice;
+    std::string text;
+};
+
+// Back to a fresh state: records emptied, clock at 0, window 1024 by 768,
+// drawing state at its defaults. The random sequence is left alone.
+void reset(int width = 1024, int height = 768);
+void setWindowSize(int width, int height);
+void setClock(double ms);
+void advanceClock(double ms);
+double clock();
+
+const std::vector<DrawCall>& drawCalls();
+const std::vector<SoundEvent>& soundEvents();
+const std::vector<LogLine>& logLines();
+void clearRecords();
+// Recording every draw call costs memory; long runs turn it off.
+void setRecording(bool on);
+void clearSoundEvents();
+// Stops every voice and empties the sound record (called by reset).
+void resetSounds();
+
+bool isFullscreen();
+bool isCursorHidden();
+Color backgroundColor();
+bool echoLog();               // whether log lines also go to stderr
+void setEchoLog(bool on);
+
+// Runs the app as the real loop would: setup once (unless already done), then
+// per frame advance the clock by frameMs, update, draw.
+void runSetup(ofBaseApp& app);
+void runFrames(ofBaseApp& app, int frames, double frameMs);
+
+}  // namespace kit::headless

@@ -1,0 +1,75 @@
+// The kit: the one door from the game to the platform. Window and frame loop,
+// drawing, text, time, the shared random sequence, logging and data paths.
+// Two backends provide these functions: the real one (GLFW, OpenGL, FreeType,
+// OpenAL) and the headless one, which records every call for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/base_app.h"
+#include "kit/color.h"
+#include "kit/font.h"
+#include "kit/sound.h"
+
+namespace kit {
+
+// ---- Window and run loop ----------------------------------------------------
+enum class WindowMode { Windowed, Fullscreen };
+
+// Opens the window (an OpenGL 2.1 context on the real backend). On failure it
+// prints one line saying why and returns false.
+bool openWindow(int width, int height, WindowMode mode, const std::string& title);
+// Calls setup once, then update and draw per frame until the window closes.
+// Returns the process exit status (0 on a normal close).
+int runApp(ofBaseApp& app);
+int windowWidth();
+int windowHeight();
+void setFullscreen(bool on);
+void hideCursor();
+
+// ---- Time -------------------------------------------------------------------
+uint64_t elapsedMillis();  // milliseconds since start
+
+// ---- Random -----------------------------------------------------------------
+constexpr int kRandMax = 32767;
+int rand();                         // next value of the shared sequence, 0..32767
+void srand(unsigned seed);          // restart the sequence; same seed, same values
+float random(float a, float b);     // one rand() scaled between a and b
+uint64_t randomDrawCount();         // rand() calls since start, for tests
+
+// ---- Drawing ----------------------------------------------------------------
+void setColor(int r, int g, int b, int a = 255);
+void setColor(Color c);                // with its own alpha
+void setColor(Color c, int alpha);     // its r, g, b with the given opacity
+void fill();
+void noFill();
+void setLineWidth(float width);
+void drawCircle(float x, float y, float z, float radius);
+void drawCircle(float x, float y, float radius);
+void drawLine(float x1, float y1, float x2, float y2);
+void drawLine(float x1, float y1, float z1, float x2, float y2, float z2);
+void drawBox(float x, float y, float z, float size);
+void drawBox(float x, float y, float z, float width, float height, float depth);
+void setSphereResolution(int resolution);
+void drawSphere(float x, float y, float z, float radius);
+// Sets the colour each frame starts from; with clearNow, also clears at once.
+void background(int r, int g, int b, int a = 255, bool clearNow = true);
+void clear(int r, int g, int b, int a = 255);
+void drawCircularGradient(Color inner, Color outer);
+void drawBitmapString(const std::string& text, float x, float y, float z = 0);
+
+// ---- Logging ----------------------------------------------------------------
+enum class LogLevel { Notice, Error };
+void log(LogLevel level, const std::string& text);
+inline void logNotice(const std::string& text) { log(LogLevel::Notice, text); }
+inline void logError(const std::string& text) { log(LogLevel::Error, text); }
+
+// ---- Files ------------------------------------------------------------------
+// Resolves a data file name against the "data/" folder beside the executable.
+std::string dataPath(const std::string& name);
+// Tests and tools may point the data folder elsewhere.
+void setDataFolder(const std::string& folder);
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+// The shared random sequence. Our own generator, so that a seed gives the same
+// Areas on every platform: the classic linear congruence, top 15 bits out.
+#include <algorithm>
+
+#include "kit/kit.h"
+
+namespace kit {
+namespace {
+uint32_t state = 1;
+uint64_t draws = 0;
+}  // namespace
+
+int rand() {
+    ++draws;
+    state = state * 1103515245u + 12345u;
+    return static_cast<int>((state >> 16) & 0x7fffu);
+}
+
+void srand(unsigned seed) { state = seed; }
+
+float random(float a, float b) {
+    const float lo = std::min(a, b);
+    const float hi = std::max(a, b);
+    const float draw = static_cast<float>(kit::rand());
+    // The last factor keeps the result below hi.
+    const float r = (draw * (hi - lo) / static_cast<float>(kRandMax) + lo) * 0.99999988f;
+    return std::max(r, lo);
+}
+
+uint64_t randomDrawCount() { return draws; }
+
+}  // namespace kit

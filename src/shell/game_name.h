@@ -1,0 +1,4 @@
+#pragma once
+
+// The window's title.
+inline constexpr const char* kGameName = "Orrery Drift";

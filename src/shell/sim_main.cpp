@@ -1,0 +1,2 @@
+// The headless runner.
+int main() { return 0; }

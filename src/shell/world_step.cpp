@@ -1,0 +1,4 @@
+// The world step: steer, shift by the camera and move every Body.
+#include "shell/ofApp.h"
+
+void ofApp::worldStep() {}

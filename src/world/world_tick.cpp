@@ -1,0 +1,3 @@
+#include "shell/ofApp.h"
+
+void ofApp::worldTick() {}
