@@ -1,3 +1,49 @@
+// The poetic lines a moment shows, in the order a pick indexes them.
 #include "shell/ofApp.h"
 
-void ofApp::buildQuotes() {}
+void ofApp::buildQuotes() {
+    const char* const lines[] = {
+        "eyes lowered we back into a new era",
+        "when we shall move, we move in colour",
+        "this time of peace and prosperity",
+        "the sensual and the aesthetic never stray far apart",
+        "to see beauty in the street, behold",
+        "mid fall we brace for impact",
+        "trees and skyscrapers are the same thing",
+        "in spite of appearances, painting remains in the 20th century",
+        "sharply criticise the geometry",
+        "the collective looks to the hermit for hope",
+        "movement and light create our poetry",
+        "painting in a storm",
+        "this absolute freedom is a bourgeois or an anarchist phrase",
+        "the rosy blush of its laughing heir, the Enlightenment",
+        "we burn the money to warm our hands",
+        "the mundane to the magical such is art",
+        "life without movement is nothing",
+        "a simple, physical copy of nature can no longer satisfy us",
+        "the form of art, its style, is a result of tension",
+        "form is a mystery to us",
+        "new ideas kill better than steel",
+        "i want to paint music",
+        "the danger of experimental form",
+        "indefinite stirrings of the urge to create",
+        "this moment will never come again",
+        "art is the real",
+        "to create a world an artist",
+        "mind world is the true world except truth",
+        "to exchange worlds that would be the thing",
+        "time has no time",
+        "to live forever is only if forever is alive",
+        "old now less days ahead than behind",
+        "power is the drug of the dullard",
+        "still time enough still time to play",
+        "it is our habits that kill us in the end",
+        "just one more moment",
+        "i miss my mother and I am afraid to die",
+        "this is the best of all possible worlds",
+        "a billion realities tried before this one",
+        "words are not thoughts, thoughts are not wisdom",
+        "the beauty of discord was there all along",
+    };
+    for (const char* line : lines) quotes.emplace_back(line);
+}
