@@ -31,7 +31,7 @@ struct SoundEvent {
     std::string op;                 // "load", "play", "stop", "unload", "volume", "loop", "multiplay", "speed"
     const void* player = nullptr;   // the ofSoundPlayer it concerns
     std::string path;               // file of the player at that time
-    float value = 0;                // volume, speed, or 1/0 for flags
+    float value = 0;                // volume, speed, or 1/0 for flags; load, play: 1 if it loaded / sounded
 };
 
 struct LogLine {

@@ -1,32 +1,144 @@
-// ofSoundPlayer: placeholder until the sound system lands.
+// ofSoundPlayer: what load, play, volume, looping and multi-play mean, on top
+// of the voice device. Files are decoded whole with libsndfile.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kit/audio_device.h"
 #include "kit/kit.h"
 
 namespace kit {
+
 struct SoundPlayerState {
-    std::string path;
-    float volume = 1, speed = 1;
-    bool loop = false, multiPlay = false, loaded = false;
+    std::string path;                    // the file given to the last load, as the game named it
+    audio::BufferId buffer = 0;          // the decoded sound; 0 when empty
+    std::vector<audio::VoiceId> voices;  // voices started by play, finished ones dropped lazily
+    float volume = 1.0f;                 // 0..1
+    float speed = 1.0f;                  // playback rate, 1 = as recorded
+    bool loop = false;
+    bool multiPlay = false;  // plays overlap (when not looping)
 };
-void soundUpdate() {}
+
+namespace {
+
+// Reads the whole file as 16-bit frames. False when it is missing, not a sound
+// file, empty, or has more channels than a voice can play.
+bool decodeWhole(const std::string& file, audio::Pcm& pcm) {
+    SF_INFO info{};
+    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
+    if (sf == nullptr) return false;
+    bool ok = info.frames > 0 && (info.channels == 1 || info.channels == 2) && info.samplerate > 0;
+    if (ok) {
+        pcm.channels = info.channels;
+        pcm.rate = info.samplerate;
+        pcm.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+        const sf_count_t got = sf_readf_short(sf, pcm.samples.data(), info.frames);
+        ok = got > 0;
+        pcm.samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0)) *
+                           static_cast<size_t>(info.channels));
+    }
+    sf_close(sf);
+    return ok;
+}
+
+void stopAll(SoundPlayerState& s) {
+    for (const audio::VoiceId v : s.voices) audio::stopVoice(v);
+    s.voices.clear();
+}
+
+void dropFinished(SoundPlayerState& s) {
+    std::erase_if(s.voices, [](audio::VoiceId v) { return !audio::isVoicePlaying(v); });
+}
+
+void release(SoundPlayerState& s) {
+    stopAll(s);
+    if (s.buffer != 0) audio::destroyBuffer(s.buffer);
+    s.buffer = 0;
+}
+
+}  // namespace
+
+void soundUpdate() { audio::update(); }
+
 }  // namespace kit
 
 ofSoundPlayer::ofSoundPlayer() : state_(std::make_unique<kit::SoundPlayerState>()) {}
-ofSoundPlayer::~ofSoundPlayer() = default;
-bool ofSoundPlayer::load(const std::string& file, bool) {
-    state_->path = file;
-    state_->multiPlay = false;
-    state_->loaded = false;
-    return false;
+
+ofSoundPlayer::~ofSoundPlayer() { kit::release(*state_); }
+
+bool ofSoundPlayer::load(const std::string& file, bool /*stream: always loaded whole*/) {
+    auto& s = *state_;
+    kit::release(s);
+    s.multiPlay = false;
+    s.path = file;
+    kit::audio::Pcm pcm;
+    if (kit::decodeWhole(kit::dataPath(file), pcm)) s.buffer = kit::audio::createBuffer(pcm);
+    kit::audio::trace("load", this, file, s.buffer != 0 ? 1.0f : 0.0f);
+    if (s.buffer == 0) {
+        kit::logError("loadSound(): could not load \"" + file + "\"");
+        return false;
+    }
+    return true;
 }
-void ofSoundPlayer::unload() { state_->loaded = false; }
-void ofSoundPlayer::play() {}
-void ofSoundPlayer::stop() {}
-void ofSoundPlayer::setVolume(float v) { state_->volume = v; }
-void ofSoundPlayer::setLoop(bool l) { state_->loop = l; }
-void ofSoundPlayer::setMultiPlay(bool m) { state_->multiPlay = m; }
-void ofSoundPlayer::setSpeed(float s) { state_->speed = s; }
-bool ofSoundPlayer::isLoaded() const { return state_->loaded; }
-bool ofSoundPlayer::isPlaying() const { return false; }
+
+void ofSoundPlayer::unload() {
+    kit::release(*state_);
+    kit::audio::trace("unload", this, state_->path, 0.0f);
+}
+
+void ofSoundPlayer::play() {
+    auto& s = *state_;
+    kit::audio::VoiceId voice = 0;
+    if (s.buffer != 0) {
+        if (s.loop || !s.multiPlay) {
+            kit::stopAll(s);
+        } else {
+            kit::dropFinished(s);
+        }
+        voice = kit::audio::startVoice(s.buffer, s.volume, s.loop, s.speed);
+        if (voice != 0) s.voices.push_back(voice);
+    }
+    kit::audio::trace("play", this, s.path, voice != 0 ? 1.0f : 0.0f);
+}
+
+void ofSoundPlayer::stop() {
+    kit::stopAll(*state_);
+    kit::audio::trace("stop", this, state_->path, 0.0f);
+}
+
+void ofSoundPlayer::setVolume(float volume) {
+    auto& s = *state_;
+    s.volume = std::clamp(volume, 0.0f, 1.0f);
+    for (const kit::audio::VoiceId v : s.voices) kit::audio::setVoiceGain(v, s.volume);
+    kit::audio::trace("volume", this, s.path, s.volume);
+}
+
+void ofSoundPlayer::setLoop(bool loop) {
+    auto& s = *state_;
+    s.loop = loop;
+    for (const kit::audio::VoiceId v : s.voices) kit::audio::setVoiceLoop(v, loop);
+    kit::audio::trace("loop", this, s.path, loop ? 1.0f : 0.0f);
+}
+
+void ofSoundPlayer::setMultiPlay(bool multiPlay) {
+    state_->multiPlay = multiPlay;
+    kit::audio::trace("multiplay", this, state_->path, multiPlay ? 1.0f : 0.0f);
+}
+
+// The speed takes effect from the next play.
+void ofSoundPlayer::setSpeed(float speed) {
+    state_->speed = speed > 0.0f ? speed : state_->speed;
+    kit::audio::trace("speed", this, state_->path, state_->speed);
+}
+
+bool ofSoundPlayer::isLoaded() const { return state_->buffer != 0; }
+
+bool ofSoundPlayer::isPlaying() const {
+    return std::ranges::any_of(state_->voices,
+                               [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); });
+}
+
 float ofSoundPlayer::getVolume() const { return state_->volume; }
 bool ofSoundPlayer::getLoop() const { return state_->loop; }
 bool ofSoundPlayer::getMultiPlay() const { return state_->multiPlay; }

@@ -1,14 +1,95 @@
-// Headless sound record: placeholder until the sound system lands.
+// The headless voice device: no sound is made, but every voice keeps the time
+// it would sound on the headless clock, and every player operation is recorded.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "kit/audio_device.h"
 #include "kit/headless.h"
 
-namespace kit::headless {
+namespace kit {
 namespace {
-std::vector<SoundEvent>& events() {
-    static std::vector<SoundEvent> list;
-    return list;
+
+struct Voice {
+    double startMs = 0;   // headless clock when the current pass began
+    double lengthMs = 0;  // one pass through the buffer at the voice's pitch
+    bool loop = false;
+};
+
+struct HeadlessSound {
+    std::unordered_map<audio::BufferId, double> bufferMs;  // length of each buffer at speed 1
+    std::unordered_map<audio::VoiceId, Voice> voices;      // voices not stopped or reclaimed yet
+    audio::BufferId nextBuffer = 1;
+    audio::VoiceId nextVoice = 1;
+    std::vector<headless::SoundEvent> events;
+};
+
+HeadlessSound& hsound() {
+    // Never destroyed: players owned by static objects may still call in at exit.
+    static auto* state = new HeadlessSound;
+    return *state;
 }
+
+bool sounding(const Voice& v) { return v.loop || headless::clock() - v.startMs < v.lengthMs; }
+
 }  // namespace
-const std::vector<SoundEvent>& soundEvents() { return events(); }
-void clearSoundEvents() { events().clear(); }
-void resetSounds() { events().clear(); }
-}  // namespace kit::headless
+
+namespace audio {
+
+BufferId createBuffer(const Pcm& pcm) {
+    if (pcm.frames() == 0 || pcm.rate <= 0) return 0;
+    const BufferId id = hsound().nextBuffer++;
+    hsound().bufferMs[id] = 1000.0 * static_cast<double>(pcm.frames()) / pcm.rate;
+    return id;
+}
+
+void destroyBuffer(BufferId buffer) { hsound().bufferMs.erase(buffer); }
+
+VoiceId startVoice(BufferId buffer, float /*gain*/, bool loop, float pitch) {
+    const auto found = hsound().bufferMs.find(buffer);
+    if (found == hsound().bufferMs.end()) return 0;
+    const VoiceId id = hsound().nextVoice++;
+    hsound().voices[id] = Voice{headless::clock(), found->second / std::max(pitch, 1e-3f), loop};
+    return id;
+}
+
+void stopVoice(VoiceId voice) { hsound().voices.erase(voice); }
+
+void setVoiceGain(VoiceId /*voice*/, float /*gain*/) {}
+
+void setVoiceLoop(VoiceId voice, bool loop) {
+    const auto found = hsound().voices.find(voice);
+    if (found == hsound().voices.end()) return;
+    Voice& v = found->second;
+    if (v.loop && !loop && v.lengthMs > 0) {
+        // The pass under way plays to its end.
+        const double into = std::fmod(headless::clock() - v.startMs, v.lengthMs);
+        v.startMs = headless::clock() - into;
+    }
+    v.loop = loop;
+}
+
+bool isVoicePlaying(VoiceId voice) {
+    const auto found = hsound().voices.find(voice);
+    return found != hsound().voices.end() && sounding(found->second);
+}
+
+void update() {
+    std::erase_if(hsound().voices, [](const auto& entry) { return !sounding(entry.second); });
+}
+
+void trace(const char* op, const void* player, const std::string& path, float value) {
+    hsound().events.push_back(headless::SoundEvent{op, player, path, value});
+}
+
+}  // namespace audio
+
+namespace headless {
+const std::vector<SoundEvent>& soundEvents() { return hsound().events; }
+void clearSoundEvents() { hsound().events.clear(); }
+void resetSounds() {
+    hsound().voices.clear();
+    hsound().events.clear();
+}
+}  // namespace headless
+}  // namespace kit
