@@ -98,4 +98,12 @@ public:
     void startMoment();
     void endMoment();
     std::string pickQuote();
+
+    // ---- looking inside: the headless runner and the tests ----
+    // The Bodies' part of the world step (steer, camera shift, move); null runs
+    // the linear pass of shell/world_step.h. Tests put the defining quadratic
+    // loop here to check the two give the same world.
+    void (*bodyPass)(std::vector<Body>& bodies, Vec3 seek, Shift2 shift) = nullptr;
+    int32_t lastAreaSeed = 0;            // seed of the last Area entry
+    float lastAreaLevel = 0;             // level of the last Area entry
 };
