@@ -9,11 +9,12 @@
 #include "kit/font.h"
 
 struct MessageFeed {
-    int32_t timer = 0;               // slow ticks left for the first message; 0 idle
-    float charWidth = 0;             // pixels per character when centring, window height * 0.015
-    ofTrueTypeFont font;             // the feed's own font, size 42
-    std::vector<std::string> lines;  // waiting messages, oldest first
-    int32_t period = 100;            // slow ticks each message stays first
+    int32_t timer = 0;                // slow ticks left for the first message; 0 idle
+    float charWidth = 0;              // pixels per character when centring, window height * 0.015
+    ofTrueTypeFont font;              // the feed's own font, size 42
+    std::vector<std::string> lines;   // waiting messages, oldest first
+    int32_t period = 100;             // slow ticks each message stays first
+    std::vector<std::string> posted;  // every text pushed, oldest first; the headless runner reports it
 
     MessageFeed();  // takes charWidth and loads the font
     void pushMessage(const std::string& text);
