@@ -1,2 +1,30 @@
-// The headless runner.
-int main() { return 0; }
+// sim: the game run headless from the command line, for checking long play
+// and reproducing a run exactly. See simUsage() for the options.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "shell/sim_options.h"
+#include "shell/sim_run.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const SimArgs parsed = parseSimArgs(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "sim: " << parsed.error << '\n';
+        return 2;
+    }
+    if (parsed.options.help) {
+        std::cout << simUsage();
+        return 0;
+    }
+    std::vector<PointerMove> path;
+    if (!parsed.options.pointerFile.empty()) {
+        std::string error;
+        if (!loadPointerPath(parsed.options.pointerFile, path, error)) {
+            std::cerr << "sim: " << error << '\n';
+            return 2;
+        }
+    }
+    return runSim(parsed.options, path, std::cout);
+}

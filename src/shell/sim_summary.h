@@ -1,0 +1,14 @@
+// A JSON summary of the game's state for the headless runner: seeds, place,
+// population by team, the craft, the moment, explored stars, messages and a
+// hash of every Body, optionally every Body listed field by field.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "shell/ofApp.h"
+
+using SimJson = nlohmann::ordered_json;
+
+SimJson bodyJson(const Body& body);
+SimJson simSummary(const ofApp& app, int64_t frame, bool withBodies);
