@@ -9,23 +9,34 @@
 namespace kit {
 
 struct Glyph {
-    int x = 0, y = 0;            // top-left in the atlas, pixels
-    int width = 0, height = 0;   // bitmap size, pixels
-    int bearingX = 0;            // left edge from the pen position
-    int bearingY = 0;            // top edge above the baseline
-    float advance = 0;           // pen advance, pixels
+    int x = 0, y = 0;           // top-left in the atlas, pixels
+    int width = 0, height = 0;  // bitmap size, pixels
+    int bearingX = 0;           // left edge from the pen position
+    int bearingY = 0;           // top edge above the baseline
+    float advance = 0;          // pen advance, pixels
 };
 
 struct FontAtlas {
-    int size = 0;                        // size loaded with
-    int width = 0, height = 0;           // atlas size, pixels
-    std::vector<uint8_t> pixels;         // coverage, one byte per pixel
-    std::array<Glyph, 256> glyphs{};     // by byte value
+    FontAtlas() = default;
+    ~FontAtlas();  // hands its texture back to the backend
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
+
+    int size = 0;                     // size loaded with
+    int width = 0, height = 0;        // atlas size, pixels
+    std::vector<uint8_t> pixels;      // coverage, one byte per pixel
+    std::array<Glyph, 256> glyphs{};  // by byte value
     float lineHeight = 0;
-    mutable unsigned texture = 0;        // the real backend's texture, made at first draw
+    mutable unsigned texture = 0;  // the real backend's texture, made at first draw
 };
 
-// Rasterises every glyph of the file at the size; false if it will not load.
+// Rasterises every glyph of the file at the size (in pixels); false if it will
+// not load. Texel (0, 0) is solid coverage, so untextured shapes can be drawn
+// with any atlas bound and share the text's draw call.
 bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtlas& out);
+
+// Set by a backend that makes textures from atlases; called with an atlas's
+// texture when the atlas goes.
+extern void (*releaseAtlasTexture)(unsigned texture);
 
 }  // namespace kit

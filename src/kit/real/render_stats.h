@@ -1,0 +1,50 @@
+// The real backend's counters and controls for tests and benchmarks: draw
+// calls and primitives per frame, the unbatched mode for comparison, single
+// frames driven by hand, and the picture read back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/base_app.h"
+#include "kit/color.h"
+
+namespace kit::real {
+
+struct FrameStats {
+    int drawCalls = 0;   // batches sent to OpenGL
+    int primitives = 0;  // kit drawing calls: circles, lines, boxes, spheres, texts, gradients
+    int vertices = 0;    // vertices sent
+};
+// Counts of the last finished frame.
+FrameStats frameStats();
+
+// One draw call per primitive instead of one per run; for measuring batching.
+void setOneCallPerPrimitive(bool on);
+
+// A frame by hand, in the order the run loop uses: events, then the app's
+// update, then beginFrame (clear to the background), drawing, endFrame (send
+// what is left), presentFrame (swap).
+void pollEvents(ofBaseApp& app);
+void beginFrame();
+void endFrame();
+void presentFrame();
+
+// The back buffer after endFrame, before presentFrame.
+struct FrameImage {
+    int width = 0, height = 0;     // framebuffer pixels
+    float scaleX = 1, scaleY = 1;  // framebuffer pixels per window unit
+    std::vector<uint8_t> rgba;     // bottom row first, as OpenGL reads it
+    // The pixel at window coordinates (origin top left); alpha is 255.
+    Color at(int x, int y) const;
+};
+FrameImage grabFrame();
+
+// Whether Esc or the window's close button asked to close; requestClose asks.
+bool closeRequested();
+void requestClose();
+// Lets runApp return without destroying the window, so one test process can
+// run it after other window tests; the close request is then withdrawn.
+void keepWindowAfterRun(bool keep);
+
+}  // namespace kit::real

@@ -1,0 +1,238 @@
+// The batching renderer on OpenGL 2.1: shapes arrive as triangles already in
+// window pixels, wait in one vertex array and go out with one glDrawArrays per
+// run of equal texture, so the drawing order, and with it the blending, stays
+// exactly as the calls came.
+#include "kit/real/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "kit/font_atlas.h"
+#include "kit/real/render_stats.h"
+
+namespace kit::real {
+namespace {
+
+struct Renderer {
+    bool ready = false;                // a context exists and is set up
+    std::vector<Vertex> batch;         // vertices waiting for the next draw call
+    std::vector<Vertex> scratch;       // where drawing goes while there is no context
+    unsigned batchTexture = 0;         // texture of the waiting vertices
+    unsigned boundTexture = 0;         // texture bound in OpenGL
+    unsigned whiteTexture = 0;         // one solid texel, for frames without text
+    bool oneCallPerPrimitive = false;  // the unbatched mode
+    FrameStats current;                // counts of the frame being drawn
+    FrameStats last;                   // counts of the last finished frame
+    // The view: window size and the camera distance at which the plane z = 0
+    // shows one to one.
+    float viewWidth = 1024;
+    float viewHeight = 768;
+    float eyeDistance = 0;
+};
+
+Renderer& rs() {
+    static Renderer r;
+    return r;
+}
+
+DrawState& state() {
+    static DrawState s;
+    return s;
+}
+
+void releaseTexture(unsigned texture) {
+    auto& r = rs();
+    if (!r.ready || texture == 0) return;
+    if (r.batchTexture == texture) {
+        flush();
+        r.batchTexture = r.whiteTexture;
+    }
+    if (r.boundTexture == texture) r.boundTexture = 0;
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+unsigned uploadAlpha(int width, int height, const uint8_t* pixels) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    rs().boundTexture = name;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
+    return name;
+}
+
+}  // namespace
+
+DrawState& drawState() { return state(); }
+
+void initRenderer() {
+    auto& r = rs();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Colour from the vertices, coverage from the texture's alpha.
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    const uint8_t solid = 255;
+    r.whiteTexture = uploadAlpha(1, 1, &solid);
+    r.batchTexture = r.whiteTexture;
+    r.batch.reserve(1 << 16);
+    r.ready = true;
+    kit::releaseAtlasTexture = &releaseTexture;
+}
+
+void shutdownRenderer() {
+    auto& r = rs();
+    r.batch.clear();
+    r.ready = false;
+    r.whiteTexture = r.batchTexture = r.boundTexture = 0;
+    // The textures go with the context.
+    kit::releaseAtlasTexture = nullptr;
+}
+
+bool rendererReady() { return rs().ready; }
+
+void setViewSize(int width, int height) {
+    auto& r = rs();
+    r.viewWidth = static_cast<float>(std::max(width, 1));
+    r.viewHeight = static_cast<float>(std::max(height, 1));
+    // 60 degrees of vertical field of view: half the height over tan(30°).
+    r.eyeDistance = r.viewHeight * 0.5f / std::tan(std::numbers::pi_v<float> / 6.0f);
+    if (r.ready) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, r.viewWidth, r.viewHeight, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+}
+
+ScreenPoint project(float x, float y, float z) {
+    const auto& r = rs();
+    // The camera looks at the window centre from eyeDistance in front of the
+    // plane z = 0; nearer than a tenth of that is clipped away.
+    const float depth = r.eyeDistance - z;
+    if (!(depth > r.eyeDistance * 0.1f)) return {};
+    const float scale = r.eyeDistance / depth;
+    const float cx = r.viewWidth * 0.5f;
+    const float cy = r.viewHeight * 0.5f;
+    return {cx + (x - cx) * scale, cy + (y - cy) * scale, true};
+}
+
+void startFrame(int framebufferWidth, int framebufferHeight) {
+    auto& r = rs();
+    r.current = {};
+    if (!r.ready) return;
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+    clearTo(state().background);
+}
+
+void finishFrame() {
+    auto& r = rs();
+    flush();
+    r.last = r.current;
+    r.current = {};
+}
+
+Vertex* appendVertices(int count, unsigned texture) {
+    auto& r = rs();
+    if (!r.ready) {
+        r.scratch.resize(static_cast<size_t>(count));
+        return r.scratch.data();
+    }
+    if (texture != 0 && texture != r.batchTexture) {
+        flush();
+        r.batchTexture = texture;
+    }
+    const size_t start = r.batch.size();
+    r.batch.resize(start + static_cast<size_t>(count));
+    return r.batch.data() + start;
+}
+
+void primitiveDone() {
+    auto& r = rs();
+    ++r.current.primitives;
+    if (r.oneCallPerPrimitive) flush();
+}
+
+void flush() {
+    auto& r = rs();
+    if (r.batch.empty()) return;
+    if (r.ready) {
+        if (r.boundTexture != r.batchTexture) {
+            glBindTexture(GL_TEXTURE_2D, r.batchTexture);
+            r.boundTexture = r.batchTexture;
+        }
+        const Vertex* v = r.batch.data();
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(r.batch.size()));
+        ++r.current.drawCalls;
+        r.current.vertices += static_cast<int>(r.batch.size());
+    }
+    r.batch.clear();
+}
+
+void clearTo(Color color) {
+    if (!rs().ready) return;
+    flush();
+    glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+unsigned atlasTexture(const FontAtlas& atlas) {
+    if (!rs().ready || atlas.pixels.empty()) return 0;
+    if (atlas.texture == 0) atlas.texture = uploadAlpha(atlas.width, atlas.height, atlas.pixels.data());
+    return atlas.texture;
+}
+
+// ---- counters and controls ----
+FrameStats frameStats() { return rs().last; }
+
+void setOneCallPerPrimitive(bool on) {
+    flush();
+    rs().oneCallPerPrimitive = on;
+}
+
+FrameImage grabFrame() {
+    FrameImage image;
+    auto& r = rs();
+    if (!r.ready) return image;
+    flush();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    image.width = viewport[2];
+    image.height = viewport[3];
+    image.scaleX = static_cast<float>(image.width) / r.viewWidth;
+    image.scaleY = static_cast<float>(image.height) / r.viewHeight;
+    image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    return image;
+}
+
+Color FrameImage::at(int x, int y) const {
+    const int px = static_cast<int>(std::floor((static_cast<float>(x) + 0.5f) * scaleX));
+    const int py = height - 1 - static_cast<int>(std::floor((static_cast<float>(y) + 0.5f) * scaleY));
+    if (px < 0 || py < 0 || px >= width || py >= height) return Color(0, 0, 0, 0);
+    const size_t i = (static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 4;
+    return Color(rgba[i], rgba[i + 1], rgba[i + 2], 255);
+}
+
+}  // namespace kit::real

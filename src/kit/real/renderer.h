@@ -1,0 +1,64 @@
+// The real backend's renderer, shared by its window, shape and text files.
+// Every shape becomes triangles in window pixels, gathered into one vertex
+// array; one draw call goes out per run of shapes on the same texture.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/color.h"
+
+namespace kit {
+struct FontAtlas;
+}
+
+namespace kit::real {
+
+struct Vertex {
+    float x = 0, y = 0;  // window pixels, origin top left
+    float u = 0, v = 0;  // texture coordinates; (0, 0) is a solid texel in every texture
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// A point of the world after the screen perspective.
+struct ScreenPoint {
+    float x = 0, y = 0;
+    bool visible = false;  // false when behind the camera's near plane
+};
+
+// Drawing state, kept across frames until changed.
+struct DrawState {
+    Color color{255, 255, 255, 255};
+    bool filled = true;
+    float lineWidth = 1;  // pixels
+    int sphereResolution = 20;
+    Color background{208, 208, 208, 255};
+};
+DrawState& drawState();
+
+// Context set-up and tear-down; drawing without a context does nothing.
+void initRenderer();
+void shutdownRenderer();
+bool rendererReady();
+
+// The screen perspective for a window of this size (screen coordinates).
+void setViewSize(int width, int height);
+ScreenPoint project(float x, float y, float z);
+
+// Frame bracket: viewport from the framebuffer, cleared to the background;
+// the end sends what is left and closes the frame's counts.
+void startFrame(int framebufferWidth, int framebufferHeight);
+void finishFrame();
+
+// Room for count vertices of whole triangles. texture 0 means any texture
+// will do (untextured shapes use the solid texel); another texture starts a
+// new draw call when it differs from the batch's.
+Vertex* appendVertices(int count, unsigned texture = 0);
+// One kit drawing call is complete (counts it; sends it at once in the
+// one-call-per-primitive mode).
+void primitiveDone();
+void flush();
+void clearTo(Color color);
+// The atlas's texture, uploaded on first use.
+unsigned atlasTexture(const FontAtlas& atlas);
+
+}  // namespace kit::real
