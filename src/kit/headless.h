@@ -56,6 +56,8 @@ void setRecording(bool on);
 void clearSoundEvents();
 // Stops every voice and empties the sound record (called by reset).
 void resetSounds();
+// Voices sounding now on the headless clock, of all players together.
+int soundingVoices();
 
 bool isFullscreen();
 bool isCursorHidden();

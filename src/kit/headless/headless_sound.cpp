@@ -87,6 +87,10 @@ void trace(const char* op, const void* player, const std::string& path, float va
 namespace headless {
 const std::vector<SoundEvent>& soundEvents() { return hsound().events; }
 void clearSoundEvents() { hsound().events.clear(); }
+int soundingVoices() {
+    return static_cast<int>(
+        std::ranges::count_if(hsound().voices, [](const auto& entry) { return sounding(entry.second); }));
+}
 void resetSounds() {
     hsound().voices.clear();
     hsound().events.clear();
