@@ -20,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxSources = 64;                         // voices sounding at once
-constexpr auto kFadeTime = std::chrono::milliseconds(30);  // a stopped source is kept this long
+constexpr auto kFadeTime = std::chrono::milliseconds(60);  // a stopped source is kept this long
 
 struct AlVoice {
     VoiceId id = 0;
