@@ -59,13 +59,14 @@ inline Track beatLoop(int n) {
     const bool openOffbeats = groove == Groove::Driving || rng.chance(0.25f);
     const float hatLevel = rng.range(0.2f, 0.28f);
 
+    const Track kickSound = kick(kickTone);
     Track mix(static_cast<size_t>(bars * kBar + kRate));
     uint64_t noiseSeed = seedOf(11, n);
     for (int bar = 0; bar < bars; ++bar) {
         const bool fillBar = bars > 1 && bar == bars - 1;
         for (int step = 0; step < 16; ++step) {
             const long at = stepAt(bar, step);
-            if (kickOn(groove, step, rng)) mixInto(mix, kick(kickTone, step == 0 ? 1.0f : 0.85f), at, 1.0f);
+            if (kickOn(groove, step, rng)) mixInto(mix, kickSound, at, step == 0 ? 1.0f : 0.85f);
             const bool backbeat = groove == Groove::HalfTime ? step == 8 : (step == 4 || step == 12);
             if (backbeat)
                 mixInto(mix, snare(snareHz, snap, 0.9f, ++noiseSeed), at, 1.0f);
@@ -95,11 +96,12 @@ inline Track kickLoop(int k) {
                                                    Groove::Driving, Groove::Dub};
     const Groove groove = grooves[static_cast<size_t>((k - 1) % 5)];
     const KickTone tone{rng.range(45, 50), rng.range(100, 130), rng.range(0.25f, 0.35f)};
+    const Track kickSound = kick(tone);
     Track mix(static_cast<size_t>(bars * kBar + kRate));
     for (int bar = 0; bar < bars; ++bar)
         for (int step = 0; step < 16; ++step)
             if (kickOn(groove, step, rng))
-                mixInto(mix, kick(tone, step % 4 == 0 ? 1.0f : 0.8f), stepAt(bar, step), 1.0f);
+                mixInto(mix, kickSound, stepAt(bar, step), step % 4 == 0 ? 1.0f : 0.8f);
     foldLoop(mix, static_cast<size_t>(bars * kBar));
     return mix;
 }

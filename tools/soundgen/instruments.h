@@ -13,7 +13,8 @@ struct KickTone {
     float decay = 0.28f;  // body decay time constant, seconds
 };
 
-inline Track kick(const KickTone& tone, float velocity) {
+// Full level; the caller scales each hit.
+inline Track kick(const KickTone& tone) {
     Track out(static_cast<size_t>(0.9f * kRate));
     Sine body;
     Svf click;
@@ -24,8 +25,9 @@ inline Track kick(const KickTone& tone, float velocity) {
         float s = body.next(hz) * strike(t, 0.0015f, tone.decay);
         click.run(noise.noise(), 2500, 0.1f);
         s += 0.25f * click.low * strike(t, 0.0008f, 0.006f);
-        out[i] = velocity * std::tanh(1.4f * s);
+        out[i] = std::tanh(1.4f * s);
     }
+    fadeTail(out, 0.3f);
     return out;
 }
 
@@ -42,6 +44,7 @@ inline Track snare(float toneHz, float snap, float velocity, uint64_t seed) {
         const float rattle = 0.8f * band.high * strike(t, 0.001f, snap);
         out[i] = velocity * (body + rattle);
     }
+    fadeTail(out, 0.15f);
     return out;
 }
 
@@ -55,6 +58,7 @@ inline Track hat(float decay, float velocity, uint64_t seed) {
         filter.run(noise.noise(), 7500, 0.3f);
         out[i] = velocity * filter.high * strike(t, 0.0007f, decay);
     }
+    fadeTail(out, decay * 2);
     return out;
 }
 
@@ -67,6 +71,7 @@ inline Track tom(float note, float velocity) {
         const float t = static_cast<float>(i) / kRate;
         out[i] = velocity * body.next(hz * (1 + 0.15f * std::exp(-t / 0.02f))) * strike(t, 0.002f, 0.12f);
     }
+    fadeTail(out, 0.15f);
     return out;
 }
 

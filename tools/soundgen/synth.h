@@ -101,9 +101,9 @@ struct Sine {
 struct Svf {
     float ic1 = 0, ic2 = 0;
     float low = 0, high = 0;
-    float lastCutoff = -1, g = 0;  // the tangent is costly: kept while the cutoff holds
+    float lastCutoff = -1, g = 0;  // the tangent is costly: kept while the cutoff stays within 0.2%
     void run(float in, float cutoffHz, float resonance) {
-        if (cutoffHz != lastCutoff) {
+        if (std::fabs(cutoffHz - lastCutoff) > 0.002f * cutoffHz) {
             lastCutoff = cutoffHz;
             g = std::tan(kPi * std::clamp(cutoffHz, 20.0f, 18000.0f) / kRate);
         }
@@ -154,6 +154,16 @@ inline void fadeEdges(Track& track, float inSeconds, float outSeconds) {
     for (size_t i = 0; i < in; ++i) track[i] *= static_cast<float>(i) / static_cast<float>(in);
     for (size_t i = 0; i < out; ++i)
         track[track.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+}
+
+// Brings a sound's last moments smoothly down to silence, so that cutting it
+// off at its end makes no click.
+inline void fadeTail(Track& track, float seconds) {
+    const size_t n = std::min(track.size(), static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i) / static_cast<float>(n);
+        track[track.size() - 1 - i] *= x * x * (3 - 2 * x);
+    }
 }
 
 inline float rms(const Track& track) {
