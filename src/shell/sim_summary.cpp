@@ -52,6 +52,8 @@ SimJson simSummary(const ofApp& app, int64_t frame, bool withBodies) {
     s["galaxySeed"] = galaxySeed;
     s["inGalaxy"] = inGalaxy;
     s["area"] = SimJson{{"seed", app.lastAreaSeed}, {"level", number(app.lastAreaLevel)}};
+    s["pointer"] = SimJson::array({pointerX, pointerY});
+    s["volumes"] = SimJson{{"main", number(mainVolume)}, {"drum", number(drumVolume)}};
 
     std::map<int32_t, int64_t> byTeam;
     for (const Body& body : app.bodies) byTeam[body.team] += 1;

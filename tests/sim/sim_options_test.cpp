@@ -1,0 +1,123 @@
+#include "shell/sim_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+TEST(SimOptions, DefaultsRunTenSecondsAtSixtyFramesASecond) {
+    const SimArgs parsed = parseSimArgs({});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.seed, 1u);
+    EXPECT_EQ(parsed.options.frames, 600);
+    EXPECT_DOUBLE_EQ(parsed.options.frameMs, 1000.0 / 60.0);
+    EXPECT_FALSE(parsed.options.wander);
+    EXPECT_TRUE(parsed.options.pointerFile.empty());
+    EXPECT_EQ(parsed.options.every, 0);
+    EXPECT_FALSE(parsed.options.bodies);
+}
+
+TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
+    const SimArgs parsed = parseSimArgs({"--seed", "4294967295", "--frames=1200", "--frame-ms", "33.5",
+                                         "--wander=9", "--key", "10:f", "--key=20:space", "--key", "30:70",
+                                         "--key", "40:7", "--every", "100", "--bodies", "--pretty"});
+    ASSERT_EQ(parsed.error, "");
+    const SimOptions& o = parsed.options;
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_EQ(o.frames, 1200);
+    EXPECT_DOUBLE_EQ(o.frameMs, 33.5);
+    EXPECT_TRUE(o.wander);
+    EXPECT_EQ(o.wanderSeed, 9u);
+    ASSERT_EQ(o.keys.size(), 4u);
+    EXPECT_EQ(o.keys[0].frame, 10);
+    EXPECT_EQ(o.keys[0].key, 'f');
+    EXPECT_EQ(o.keys[1].key, ' ');
+    EXPECT_EQ(o.keys[2].key, 70);   // a code of two or more digits
+    EXPECT_EQ(o.keys[3].key, '7');  // one character is the character
+    EXPECT_EQ(o.every, 100);
+    EXPECT_TRUE(o.bodies);
+    EXPECT_TRUE(o.pretty);
+
+    EXPECT_TRUE(parseSimArgs({"--help"}).options.help);
+    EXPECT_EQ(parseSimArgs({"--pointer", "path.txt"}).options.pointerFile, "path.txt");
+}
+
+TEST(SimOptions, RefusesBadInputNamingTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--sede", "3"}, "unknown option \"--sede\""},
+        {{"frames"}, "unknown option \"frames\""},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--seed", "-1"}, "--seed: \"-1\""},
+        {{"--seed", "4294967296"}, "--seed: \"4294967296\""},
+        {{"--seed", "12abc"}, "--seed: \"12abc\""},
+        {{"--frames", "-5"}, "--frames: \"-5\""},
+        {{"--frames", ""}, "--frames: \"\""},
+        {{"--frame-ms", "0"}, "--frame-ms: \"0\""},
+        {{"--frame-ms", "nan"}, "--frame-ms: \"nan\""},
+        {{"--frame-ms", "inf"}, "--frame-ms: \"inf\""},
+        {{"--every", "0"}, "--every: \"0\""},
+        {{"--key", "12"}, "--key: \"12\" is not FRAME:KEY"},
+        {{"--key", "x:f"}, "--key: \"x:f\""},
+        {{"--key", "-1:f"}, "--key: \"-1:f\""},
+        {{"--key", "5:"}, "--key: \"5:\""},
+        {{"--key", "5:ab"}, "--key: \"5:ab\""},
+        {{"--wander", "w"}, "--wander: \"w\""},
+        {{"--pointer"}, "--pointer needs a file name"},
+        {{"--pointer", "a", "--wander", "1"}, "cannot be combined"},
+        {{"--bodies=yes"}, "--bodies takes no value"},
+    };
+    for (const Case& c : cases) {
+        const SimArgs parsed = parseSimArgs(c.args);
+        EXPECT_NE(parsed.error.find(c.says), std::string::npos)
+            << "args " << testing::PrintToString(c.args) << " gave: " << parsed.error;
+    }
+}
+
+TEST(SimOptions, PointerPathSkipsCommentsAndBlankLines) {
+    std::istringstream in("# a glide to the right\n1 512 384\n\n  \t\n2 600 384\r\n+3 -20 900\n");
+    std::vector<PointerMove> moves;
+    std::string error;
+    ASSERT_TRUE(readPointerPath(in, "path.txt", moves, error)) << error;
+    ASSERT_EQ(moves.size(), 3u);
+    EXPECT_EQ(moves[1].frame, 2);
+    EXPECT_EQ(moves[1].x, 600);
+    EXPECT_EQ(moves[2].frame, 3);
+    EXPECT_EQ(moves[2].x, -20);
+    EXPECT_EQ(moves[2].y, 900);
+}
+
+TEST(SimOptions, MalformedPointerPathNamesTheFileAndLine) {
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {"1 2 3\n4 5\n", 2},
+        {"1 2 3\n\n# c\n7 8 9 10\n", 4},
+        {"x 1 2\n", 1},
+        {"1 2 3\n-4 5 6\n", 2},
+        {"1 2.5 3\n", 1},
+        {"1 2 99999999999\n", 1},
+        {"1 2 3\n2 3 4\n3 4 y\n", 3},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        std::vector<PointerMove> moves;
+        std::string error;
+        EXPECT_FALSE(readPointerPath(in, "walk.txt", moves, error)) << c.text;
+        EXPECT_NE(error.find("\"walk.txt\" line " + std::to_string(c.line) + ":"), std::string::npos)
+            << error;
+    }
+}
+
+TEST(SimOptions, UnreadablePointerFileIsNamed) {
+    std::vector<PointerMove> moves;
+    std::string error;
+    EXPECT_FALSE(loadPointerPath("/nonexistent/walk.txt", moves, error));
+    EXPECT_NE(error.find("cannot read pointer file \"/nonexistent/walk.txt\""), std::string::npos) << error;
+}
