@@ -1,14 +1,14 @@
 // The world step: steer, shift by the camera and move every Body, let the
 // motes drift and add the shift up while in the galaxy.
 //
-// The world's rule steers every Body again before each single move. Steering
-// only overwrites vel and steerVec, from the Body's own pos, moveMode,
-// maxSpeed, team and followOffset, the pointer and the craft's pos; a Body's
-// own fields change only when it moves, and the craft's pos only in its own
-// move, the first. So the steering that counts for a Body before its move is
-// the one right before it, and after its move any later one (all alike): one
-// more steering at the end. The last Body has no later one: it keeps the
-// velocity its move left it.
+// The world's rule steers all Bodies again before each single move, n * n
+// steerings a tick. Steering only overwrites vel and steerVec, computed from
+// the Body's own pos, moveMode, maxSpeed, team and followOffset, the pointer
+// and the craft's pos. A Body's own fields change only in its own turn (shift
+// and move), and the craft's pos only in the first turn. So of all those
+// steerings only two reach the result: the one right before the Body's own
+// move, and any one after it, which all give the same. The last Body has no
+// turn after its own: it keeps the velocity its move left it.
 #include "shell/world_step.h"
 
 #include "shell/globals.h"
