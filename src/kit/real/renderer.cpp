@@ -22,6 +22,7 @@ struct Renderer {
     std::vector<Vertex> batch;         // vertices waiting for the next draw call
     std::vector<Vertex> scratch;       // where drawing goes while there is no context
     unsigned batchTexture = 0;         // texture of the waiting vertices
+    bool batchTextured = false;  // whether any waiting vertex needs batchTexture
     unsigned boundTexture = 0;         // texture bound in OpenGL
     unsigned whiteTexture = 0;         // one solid texel, for frames without text
     bool oneCallPerPrimitive = false;  // the unbatched mode
@@ -49,7 +50,7 @@ void releaseTexture(unsigned texture) {
     if (!r.ready || texture == 0) return;
     if (r.batchTexture == texture) {
         flush();
-        r.batchTexture = r.whiteTexture;
+        r.batchTexture = 0;
     }
     if (r.boundTexture == texture) r.boundTexture = 0;
     const GLuint name = texture;
@@ -89,7 +90,6 @@ void initRenderer() {
     glEnableClientState(GL_COLOR_ARRAY);
     const uint8_t solid = 255;
     r.whiteTexture = uploadAlpha(1, 1, &solid);
-    r.batchTexture = r.whiteTexture;
     r.batch.reserve(1 << 16);
     r.ready = true;
     kit::releaseAtlasTexture = &releaseTexture;
@@ -154,10 +154,13 @@ Vertex* appendVertices(int count, unsigned texture) {
         r.scratch.resize(static_cast<size_t>(count));
         return r.scratch.data();
     }
+    // Untextured vertices go with any texture, so the first text after them
+    // joins their run.
     if (texture != 0 && texture != r.batchTexture) {
-        flush();
+        if (r.batchTextured) flush();
         r.batchTexture = texture;
     }
+    if (texture != 0) r.batchTextured = true;
     const size_t start = r.batch.size();
     r.batch.resize(start + static_cast<size_t>(count));
     return r.batch.data() + start;
@@ -173,6 +176,8 @@ void flush() {
     auto& r = rs();
     if (r.batch.empty()) return;
     if (r.ready) {
+        // A run of untextured shapes takes whatever texture is bound.
+        if (!r.batchTextured) r.batchTexture = r.boundTexture != 0 ? r.boundTexture : r.whiteTexture;
         if (r.boundTexture != r.batchTexture) {
             glBindTexture(GL_TEXTURE_2D, r.batchTexture);
             r.boundTexture = r.batchTexture;
@@ -186,6 +191,7 @@ void flush() {
         r.current.vertices += static_cast<int>(r.batch.size());
     }
     r.batch.clear();
+    r.batchTextured = false;
 }
 
 void clearTo(Color color) {
