@@ -1,0 +1,183 @@
+// One run of the built game under the test display: its window found, the
+// pointer on it, keys pressed through XTEST, its sound written by OpenAL
+// Soft's wave output to a file, and what its screen shows measured.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+
+inline const std::string kTitle = "Orrery Drift";
+constexpr Rgb kCraftColor{242, 233, 123};
+constexpr Rgb kStarNameInk{25, 25, 25};
+// The galaxy's sky (208, 231, 250) under the gradient's black corners at opacity 80.
+constexpr Rgb kSkyAtCorner{143, 159, 172};
+
+class GameRun {
+public:
+    // Starts the game with its sound going to a wave file, unless the
+    // environment given says otherwise.
+    explicit GameRun(Process::Env env = {}, const std::string& binary = gamePath()) {
+        wavePath_ = dir_.file("sound.wav");
+        const std::string conf = dir_.file("alsoft.conf");
+        std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wavePath_ << "\n";
+        Process::Env all{{"ALSOFT_DRIVERS", "wave"},
+                         {"ALSOFT_CONF", conf},
+                         {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                         {"ASAN_OPTIONS", "detect_leaks=0"}};
+        for (const auto& [name, value] : env) all[name] = value;
+        process_ = std::make_unique<Process>(std::vector<std::string>{binary}, all);
+    }
+    ~GameRun() {
+        // Leave the pointer where the next run's window will not start steering from.
+        xdotool({"mouseup", "1"});
+    }
+
+    Process& process() { return *process_; }
+    const std::string& window() const { return window_; }
+    const std::string& wavePath() const { return wavePath_; }
+
+    // Waits for the window, puts the pointer on it and waits for a first
+    // frame with the craft drawn at the centre. False if any of it fails.
+    bool open(std::chrono::milliseconds limit = 20s) {
+        if (!waitFor(
+                [this] {
+                    if (!process_->running()) return true;
+                    window_ = findWindow(kTitle);
+                    return !window_.empty();
+                },
+                limit, 50ms))
+            return false;
+        if (window_.empty()) return false;
+        pointerAtCentre();
+        return waitFor([this] { return craftShown(screenshot()); }, limit, 50ms);
+    }
+
+    Geometry geometry() const { return e2e::geometry(window_); }
+
+    // The window's centre on the screen.
+    std::pair<int, int> centre() const {
+        const Geometry g = geometry();
+        return {g.x + g.width / 2, g.y + g.height / 2};
+    }
+
+    void pointerAt(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+    void pointerAtCentre() {
+        const auto [x, y] = centre();
+        pointerAt(x, y);
+    }
+
+    // Press and release through XTEST: the key reaches the window under the pointer.
+    void tap(const std::string& key) {
+        xdotool({"keydown", key});
+        xdotool({"keyup", key});
+    }
+
+    bool craftShown(const Image& shot) const {
+        if (shot.empty()) return false;
+        const Geometry g = geometry();
+        if (g.width <= 0) return false;
+        return countNear(shot, g.x + g.width / 2, g.y + g.height / 2, 3, kCraftColor, 6) >= 40;
+    }
+
+    // Waits until the window has the size, and a frame of that size shows the craft at its centre.
+    bool waitForSize(int width, int height, std::chrono::milliseconds limit = 10s) {
+        return waitFor(
+            [&] {
+                const Geometry g = geometry();
+                return g.width == width && g.height == height && craftShown(screenshot());
+            },
+            limit, 50ms);
+    }
+
+private:
+    TempDir dir_;
+    std::string wavePath_;
+    std::unique_ptr<Process> process_;
+    std::string window_;
+};
+
+// The dark ink of the star names, as screen points, leaving out a box around
+// the craft and one around the pointer (the cross-hair).
+inline std::vector<std::pair<int, int>> inkPoints(const Image& img, const Geometry& g,
+                                                  std::pair<int, int> pointer) {
+    std::vector<std::pair<int, int>> points;
+    const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+    for (int y = std::max(0, g.y); y < std::min(img.height, g.y + g.height); ++y) {
+        for (int x = std::max(0, g.x); x < std::min(img.width, g.x + g.width); ++x) {
+            if (std::abs(x - cx) < 80 && std::abs(y - cy) < 80) continue;
+            if (std::abs(x - pointer.first) < 30 && std::abs(y - pointer.second) < 30) continue;
+            if (near(img.at(x, y), kStarNameInk, 50)) points.emplace_back(x, y);
+        }
+    }
+    return points;
+}
+
+// Sharp detail on the screen (edges of discs, names, motes, lines) as screen
+// points: pixels that stand out from their neighbours eight pixels away. The
+// background gradient is smooth and gives none. Leaves out the same boxes as
+// inkPoints, and keeps at most about `limit` points, evenly spread.
+inline std::vector<std::pair<int, int>> detailPoints(const Image& img, const Geometry& g,
+                                                     std::pair<int, int> pointer, size_t limit = 3000) {
+    std::vector<std::pair<int, int>> points;
+    const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+    constexpr int kReach = 8;
+    auto channelSum = [&img](int x, int y) {
+        const Rgb c = img.at(x, y);
+        return c.r + c.g + c.b;
+    };
+    for (int y = std::max(kReach, g.y + kReach); y < std::min(img.height - kReach, g.y + g.height - kReach);
+         ++y) {
+        for (int x = std::max(kReach, g.x + kReach); x < std::min(img.width - kReach, g.x + g.width - kReach);
+             ++x) {
+            if (std::abs(x - cx) < 80 && std::abs(y - cy) < 80) continue;
+            if (std::abs(x - pointer.first) < 30 && std::abs(y - pointer.second) < 30) continue;
+            const int here = 4 * channelSum(x, y);
+            const int around = channelSum(x - kReach, y) + channelSum(x + kReach, y) +
+                               channelSum(x, y - kReach) + channelSum(x, y + kReach);
+            if (std::abs(here - around) > 4 * 60) points.emplace_back(x, y);
+        }
+    }
+    if (points.size() > limit) {
+        std::vector<std::pair<int, int>> kept;
+        const double stride = static_cast<double>(points.size()) / static_cast<double>(limit);
+        for (double i = 0; i < static_cast<double>(points.size()); i += stride)
+            kept.push_back(points[static_cast<size_t>(i)]);
+        points.swap(kept);
+    }
+    return points;
+}
+
+struct Shift {
+    int dx = 0, dy = 0;
+    int votes = 0;  // points that agree with it
+};
+
+// How far the scene moved between two screenshots: the offset most pairs of
+// points agree on.
+inline Shift sceneShift(const std::vector<std::pair<int, int>>& before,
+                        const std::vector<std::pair<int, int>>& after, int maxDy = 60) {
+    constexpr int kMaxDx = 600;
+    const int columns = 2 * kMaxDx + 1;
+    std::vector<int> votes(static_cast<size_t>(columns) * (2 * maxDy + 1), 0);
+    for (const auto& a : before) {
+        for (const auto& b : after) {
+            const int dx = b.first - a.first, dy = b.second - a.second;
+            if (std::abs(dy) > maxDy || std::abs(dx) > kMaxDx) continue;
+            ++votes[static_cast<size_t>(dy + maxDy) * columns + (dx + kMaxDx)];
+        }
+    }
+    Shift best;
+    for (size_t i = 0; i < votes.size(); ++i) {
+        if (votes[i] > best.votes) {
+            best = {static_cast<int>(i % columns) - kMaxDx, static_cast<int>(i / columns) - maxDy, votes[i]};
+        }
+    }
+    return best;
+}
+
+}  // namespace e2e

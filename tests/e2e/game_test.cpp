@@ -1,0 +1,235 @@
+// The built game as a player meets it: its window, the first frames, the
+// mouse steering the craft, the keys, its sound and the ways it ends.
+#include <gtest/gtest.h>
+
+#include "e2e/game_run.h"
+
+namespace e2e {
+namespace {
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+    }
+};
+
+// The median colour of a small patch, so a mote or a star on the spot does not decide.
+Rgb patchColor(const Image& img, int cx, int cy) {
+    std::vector<int> r, g, b;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+        for (int x = cx - 4; x <= cx + 4; ++x) {
+            const Rgb c = img.at(x, y);
+            r.push_back(c.r), g.push_back(c.g), b.push_back(c.b);
+        }
+    auto median = [](std::vector<int>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(r), median(g), median(b)};
+}
+
+std::string show(Rgb c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+TEST_F(Game, OpensItsWindowAtFullSizeUnderItsNameAndShowsTheGalaxy) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().describeEnd() << "\n" << game.process().err();
+
+    EXPECT_EQ(windowName(game.window()), "Orrery Drift");
+    const Geometry g = game.geometry();
+    EXPECT_EQ(g.width, 1024);
+    EXPECT_EQ(g.height, 768);
+
+    const Image shot = screenshot();
+    ASSERT_FALSE(shot.empty());
+    // The pale sky, darkened toward the corners by the gradient.
+    for (const auto& [x, y] :
+         {std::pair{g.x + 6, g.y + 6}, std::pair{g.x + g.width - 7, g.y + 6},
+          std::pair{g.x + 6, g.y + g.height - 7}, std::pair{g.x + g.width - 7, g.y + g.height - 7}}) {
+        const Rgb c = patchColor(shot, x, y);
+        EXPECT_TRUE(near(c, kSkyAtCorner, 4)) << "corner (" << x << ", " << y << ") is " << show(c);
+    }
+    // The craft in its colour at the centre; the names of the stars in dark ink.
+    EXPECT_TRUE(game.craftShown(shot));
+    EXPECT_GE(inkPoints(shot, g, game.centre()).size(), 20u);
+}
+
+// The stars and motes drift as the world scrolls: measures the drift
+// between two screenshots taken a little apart.
+Shift driftOver(GameRun& game, std::pair<int, int> pointer, std::chrono::milliseconds gap) {
+    const Geometry g = game.geometry();
+    const auto before = detailPoints(screenshot(), g, pointer);
+    std::this_thread::sleep_for(gap);
+    const auto after = detailPoints(screenshot(), g, pointer);
+    return sceneShift(before, after);
+}
+
+TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHeading) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    const auto [cx, cy] = game.centre();
+
+    // Pointer on the craft: nothing scrolls.
+    game.pointerAt(cx, cy);
+    std::this_thread::sleep_for(200ms);
+    const Shift still = driftOver(game, {cx, cy}, 300ms);
+    EXPECT_LE(std::abs(still.dx), 2) << "dy " << still.dy;
+
+    // 150 pixels right: the names stream left, more each moment, and stay level.
+    const std::pair right{cx + 150, cy};
+    game.pointerAt(right.first, right.second);
+    Shift toLeft;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            toLeft = driftOver(game, right, 150ms);
+            return toLeft.dx <= -10;
+        },
+        8s, 10ms))
+        << "last drift " << toLeft.dx << ", " << toLeft.dy;
+    EXPECT_LE(std::abs(toLeft.dy), 3);
+
+    // A button held while the pointer moves to the left of the craft: a drag,
+    // so the craft keeps its heading and the world keeps streaming left.
+    xdotool({"mousedown", "1"});
+    const std::pair left{cx - 150, cy};
+    xdotool({"mousemove", std::to_string(left.first), std::to_string(left.second)});
+    std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 3; ++i) {
+        const Shift held = driftOver(game, left, 150ms);
+        EXPECT_LE(held.dx, -10) << "while the button is held, sample " << i;
+    }
+    xdotool({"mouseup", "1"});
+
+    // Without a button the same move turns the craft round: the world now streams right.
+    xdotool({"mousemove", std::to_string(left.first + 1), std::to_string(left.second)});
+    Shift toRight;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            toRight = driftOver(game, left, 150ms);
+            return toRight.dx >= 10;
+        },
+        8s, 10ms))
+        << "last drift " << toRight.dx;
+    EXPECT_TRUE(game.process().running());
+}
+
+TEST_F(Game, ReleasingFFillsTheScreenAndGBringsTheWindowBackDrawingFollowing) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    const auto screen = lines(xdotool({"getdisplaygeometry"}));
+    ASSERT_FALSE(screen.empty());
+    int screenW = 0, screenH = 0;
+    ASSERT_EQ(std::sscanf(screen[0].c_str(), "%d %d", &screenW, &screenH), 2);
+
+    game.tap("f");
+    EXPECT_TRUE(game.waitForSize(screenW, screenH)) << "full screen did not come";
+    game.pointerAtCentre();
+    game.tap("g");
+    EXPECT_TRUE(game.waitForSize(1024, 768)) << "the window did not come back";
+
+    // Shift+F is F, not f: no full screen.
+    game.pointerAtCentre();
+    xdotool({"keydown", "shift"});
+    game.tap("f");
+    xdotool({"keyup", "shift"});
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(game.geometry().width, 1024);
+
+    // Back and forth many times, quicker than frames come: the game keeps
+    // drawing at whatever size it ends with.
+    for (int i = 0; i < 12; ++i) {
+        game.pointerAtCentre();
+        game.tap(i % 2 == 0 ? "f" : "g");
+    }
+    EXPECT_TRUE(game.waitForSize(1024, 768));
+    game.pointerAtCentre();
+    game.tap("f");
+    EXPECT_TRUE(game.waitForSize(screenW, screenH));
+    EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
+}
+
+TEST_F(Game, AWindowResizedByTheWindowSystemIsDrawnAtItsNewSize) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1200, 900}, std::pair{320, 200}}) {
+        xdotool({"windowsize", game.window(), std::to_string(w), std::to_string(h)});
+        EXPECT_TRUE(game.waitForSize(w, h)) << w << " by " << h;
+    }
+    EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
+}
+
+TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    const auto pointer = game.centre();
+    const Geometry g = game.geometry();
+    std::this_thread::sleep_for(200ms);
+    const auto before = inkPoints(screenshot(), g, pointer);
+    ASSERT_GE(before.size(), 20u);
+
+    // A new game would bring a new galaxy with other stars and names.
+    for (const char* key : {"space", "k", "l", "a", "F"}) game.tap(key);
+    std::this_thread::sleep_for(300ms);
+    const auto after = inkPoints(screenshot(), g, pointer);
+    const Shift shift = sceneShift(before, after);
+    EXPECT_LE(std::abs(shift.dx), 2);
+    EXPECT_LE(std::abs(shift.dy), 2);
+    EXPECT_GE(shift.votes, static_cast<int>(before.size()) * 8 / 10) << "the stars changed";
+    EXPECT_TRUE(game.craftShown(screenshot()));
+    EXPECT_TRUE(game.process().running());
+}
+
+TEST_F(Game, PlaysItsMusicFromTheStart) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    int channels = 0, rate = 0;
+    // Two seconds of output, however slowly the machine runs.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto samples = readWaveSamples(game.wavePath(), &channels, &rate);
+            return rate > 0 && channels > 0 && samples.size() >= static_cast<size_t>(2 * rate * channels);
+        },
+        15s, 100ms));
+    const auto samples = readWaveSamples(game.wavePath(), &channels, &rate);
+    // Every half second of the first two carries sound.
+    const size_t half = static_cast<size_t>(rate * channels / 2);
+    for (size_t part = 0; part < 4; ++part) {
+        double sum = 0;
+        float peak = 0;
+        for (size_t i = part * half; i < (part + 1) * half; ++i) {
+            sum += static_cast<double>(samples[i]) * samples[i];
+            peak = std::max(peak, std::abs(samples[i]));
+        }
+        const double rms = std::sqrt(sum / static_cast<double>(half));
+        EXPECT_GT(rms, 0.01) << "half second " << part;
+        EXPECT_LE(peak, 1.0f) << "half second " << part << " clips";
+    }
+}
+
+TEST_F(Game, EscapeEndsTheGameWithinASecond) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    xdotool({"keydown", "Escape"});
+    const auto pressed = Clock::now();
+    xdotool({"keyup", "Escape"});
+    ASSERT_TRUE(game.process().wait(5s));
+    EXPECT_EQ(game.process().exitCode(), 0) << game.process().describeEnd() << "\n" << game.process().err();
+    EXPECT_LT(game.process().exitedAt() - pressed, 1s);
+}
+
+TEST_F(Game, ClosingTheWindowEndsTheGameWithinASecond) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    const auto asked = Clock::now();
+    int code = -1;
+    capture({closeToolPath(), game.window()}, &code);
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(game.process().wait(5s));
+    EXPECT_EQ(game.process().exitCode(), 0) << game.process().describeEnd() << "\n" << game.process().err();
+    EXPECT_LT(game.process().exitedAt() - asked, 1s);
+}
+
+}  // namespace
+}  // namespace e2e
