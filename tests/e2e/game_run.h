@@ -65,7 +65,11 @@ public:
         return {g.x + g.width / 2, g.y + g.height / 2};
     }
 
-    void pointerAt(int x, int y) { xdotool({"mousemove", std::to_string(x), std::to_string(y)}); }
+    void pointerAt(int x, int y) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        pointer_ = {x, y};
+    }
+    std::pair<int, int> pointer() const { return pointer_; }
     void pointerAtCentre() {
         const auto [x, y] = centre();
         pointerAt(x, y);
@@ -99,6 +103,7 @@ private:
     std::string wavePath_;
     std::unique_ptr<Process> process_;
     std::string window_;
+    std::pair<int, int> pointer_{-100, -100};
 };
 
 // The dark ink of the star names, as screen points, leaving out a box around
@@ -150,6 +155,82 @@ inline std::vector<std::pair<int, int>> detailPoints(const Image& img, const Geo
         points.swap(kept);
     }
     return points;
+}
+
+// The sky's colour at each distance from the window's centre: the median of
+// the pixels at that distance, which are mostly sky.
+inline std::vector<Rgb> skyProfile(const Image& img, const Geometry& g) {
+    const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+    const int reach = static_cast<int>(std::hypot(g.width / 2, g.height / 2)) + 2;
+    std::vector<std::vector<int>> r(reach), gr(reach), b(reach);
+    for (int y = g.y; y < g.y + g.height; y += 2) {
+        for (int x = g.x; x < g.x + g.width; x += 2) {
+            const int d = static_cast<int>(std::hypot(x - cx, y - cy));
+            const Rgb c = img.at(x, y);
+            r[d].push_back(c.r), gr[d].push_back(c.g), b[d].push_back(c.b);
+        }
+    }
+    auto median = [](std::vector<int>& v) {
+        if (v.empty()) return 0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<Rgb> profile(reach);
+    for (int d = 0; d < reach; ++d) profile[d] = {median(r[d]), median(gr[d]), median(b[d])};
+    return profile;
+}
+
+// The centre of the biggest solid thing on screen apart from the craft: in
+// the galaxy, a star. Empty when nothing of at least 40 pixels shows.
+inline std::optional<std::pair<int, int>> biggestBody(const Image& img, const Geometry& g,
+                                                      std::pair<int, int> pointer) {
+    const auto sky = skyProfile(img, g);
+    const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
+    constexpr int kCell = 24;
+    const int columns = g.width / kCell + 1, rows = g.height / kCell + 1;
+    std::vector<int> count(static_cast<size_t>(columns * rows), 0);
+    std::vector<long> sumX(count.size(), 0), sumY(count.size(), 0);
+    for (int y = g.y; y < g.y + g.height; ++y) {
+        for (int x = g.x; x < g.x + g.width; ++x) {
+            if (std::abs(x - cx) < 70 && std::abs(y - cy) < 70) continue;
+            if (std::abs(x - pointer.first) < 25 && std::abs(y - pointer.second) < 25) continue;
+            const int d = static_cast<int>(std::hypot(x - cx, y - cy));
+            if (near(img.at(x, y), sky[d], 40)) continue;
+            const size_t cell = static_cast<size_t>(((y - g.y) / kCell) * columns + (x - g.x) / kCell);
+            ++count[cell], sumX[cell] += x, sumY[cell] += y;
+        }
+    }
+    const auto best = std::max_element(count.begin(), count.end()) - count.begin();
+    if (count[best] < 40) return std::nullopt;
+    return std::pair{static_cast<int>(sumX[best] / count[best]), static_cast<int>(sumY[best] / count[best])};
+}
+
+// Whether the galaxy's sky still shows in the window's corners.
+inline bool galaxySkyShown(const Image& img, const Geometry& g) {
+    int corners = 0;
+    for (const auto& [x, y] :
+         {std::pair{g.x + 3, g.y + 3}, std::pair{g.x + g.width - 4, g.y + 3},
+          std::pair{g.x + 3, g.y + g.height - 4}, std::pair{g.x + g.width - 4, g.y + g.height - 4}})
+        if (countNear(img, x, y, 2, kSkyAtCorner, 4) >= 13) ++corners;
+    return corners >= 3;
+}
+
+// Steers the craft into the biggest star in view until the galaxy's sky gives
+// way to a star system's. True once it has.
+inline bool flyIntoAStar(GameRun& game, std::chrono::milliseconds limit = 30s) {
+    const Geometry g = game.geometry();
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        const Image shot = screenshot();
+        if (shot.empty() || !game.process().running()) return false;
+        if (!galaxySkyShown(shot, g)) return true;
+        // Aim at the star where it is now; the craft heads straight for it.
+        if (const auto star = biggestBody(shot, g, game.pointer())) {
+            game.pointerAt(star->first, star->second);
+        }
+        std::this_thread::sleep_for(300ms);
+    }
+    return false;
 }
 
 struct Shift {

@@ -208,6 +208,25 @@ TEST_F(Game, PlaysItsMusicFromTheStart) {
     }
 }
 
+TEST_F(Game, FlyingIntoAStarEntersItsSystemWithItsOwnSkyAndTheMusicPlaysOn) {
+    GameRun game;
+    ASSERT_TRUE(game.open()) << game.process().err();
+    ASSERT_TRUE(flyIntoAStar(game)) << "no star was reached";
+    EXPECT_TRUE(game.craftShown(screenshot()));
+    const size_t soFar = readWaveSamples(game.wavePath()).size();
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const auto samples = readWaveSamples(game.wavePath());
+            if (samples.size() < soFar + 44100) return false;
+            double sum = 0;
+            for (size_t i = soFar; i < samples.size(); ++i)
+                sum += static_cast<double>(samples[i]) * samples[i];
+            return std::sqrt(sum / static_cast<double>(samples.size() - soFar)) > 0.01;
+        },
+        10s, 100ms));
+    EXPECT_TRUE(game.process().running());
+}
+
 TEST_F(Game, EscapeEndsTheGameWithinASecond) {
     GameRun game;
     ASSERT_TRUE(game.open()) << game.process().err();
