@@ -146,6 +146,29 @@ TEST_F(Soundtrack, TheIntroHoldsNewMusicBackUntilItEnds) {
     EXPECT_FALSE(app->introPlayer.isPlaying());
 }
 
+// Set-up runs the first new game, whose galaxy starts its music before the
+// intro is even loaded; the intro then sounds on top of it.
+TEST_F(Soundtrack, SetUpStartsTheGalaxyMusicThenTheIntroOnTop) {
+    app->setup();
+    const auto lines = record();
+    const auto introLoad = std::find(lines.begin(), lines.end(), "intro load sounds/introVORNAL.wav 1");
+    ASSERT_NE(introLoad, lines.end());
+    EXPECT_EQ(*(introLoad + 1), "intro play sounds/introVORNAL.wav 1");
+    const auto leadPlay = std::find(lines.begin(), lines.end(), "lead play sounds/leaving1.wav 1");
+    ASSERT_NE(leadPlay, lines.end());
+    EXPECT_LT(leadPlay, introLoad);
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "hush load sounds/hush.wav 1") - lines.begin(), 0)
+        << "the cue players come first";
+    EXPECT_TRUE(app->introPlayer.isPlaying());
+    EXPECT_TRUE(app->beatPlayer.isPlaying());
+    EXPECT_TRUE(app->leadPlayer.isPlaying());
+    EXPECT_FLOAT_EQ(app->beatPlayer.getVolume(), 0.1f);
+    EXPECT_FLOAT_EQ(app->leadPlayer.getVolume(), 1.0f);
+    const auto& logs = kit::headless::logLines();
+    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(),
+                             [](const auto& l) { return l.text.starts_with("loadSound()"); }));
+}
+
 TEST_F(Soundtrack, AFailedIntroCountsAsNotPlaying) {
     kit::setDataFolder("/nonexistent-data-folder");
     app->playIntro();
