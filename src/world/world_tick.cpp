@@ -32,7 +32,8 @@ bool birthAllowed(const Body& parent, size_t population) {
 }
 
 // The offspring's velocity for a directional fire mode: t pixels per tick
-// along the mode's compass direction.
+// along the mode's compass direction. False, and vel untouched, for any
+// other mode.
 bool aimed(float fireMode, float shotSpeed, Vec3& vel) {
     const float t = std::abs(shotSpeed == 0.0f ? 6.0f : 3.0f * shotSpeed);
     if (fireMode == 360.0f) {
