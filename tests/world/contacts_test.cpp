@@ -249,27 +249,28 @@ TEST_F(Contacts, APlanetIsExploredOnce) {
     EXPECT_EQ(app->bodies[p].size, 12);
 }
 
-TEST_F(Contacts, TheExploreCueIsNumberedOneToFour) {
-    std::vector<std::string> cues;
+TEST_F(Contacts, TheExploreCueIsDrawnBeforeTheGrowth) {
+    std::set<int> cuesHeard;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         SetUp();
         kit::srand(seed);
+        const int cue = std::clamp(static_cast<int>(kit::random(0, 5)), 1, 4);
+        const int32_t size = static_cast<int32_t>(kit::random(1, 5) + 20.0f);
+        kit::srand(seed);
         add(planetAt(kAtCraft, "Ostrada"));
         app->resolveContacts();
+        EXPECT_EQ(craft().size, size) << seed;
+        std::vector<std::string> loaded;
         for (const auto& event : kit::headless::soundEvents()) {
-            if (event.op == "load" && event.player == &app->leadPlayer) cues.push_back(event.path);
+            if (event.op == "load" && event.player == &app->leadPlayer) loaded.push_back(event.path);
         }
+        ASSERT_EQ(loaded.size(), 1u) << seed;
+        const std::string expected = "sounds/explore" + std::to_string(cue) + ".wav";
+        EXPECT_EQ(loaded[0].substr(loaded[0].size() - expected.size()), expected) << seed;
+        cuesHeard.insert(cue);
     }
-    ASSERT_EQ(cues.size(), 60u);
-    std::set<std::string> distinct(cues.begin(), cues.end());
-    for (const std::string& path : distinct) {
-        EXPECT_TRUE(path.find("sounds/explore1.wav") != std::string::npos ||
-                    path.find("sounds/explore2.wav") != std::string::npos ||
-                    path.find("sounds/explore3.wav") != std::string::npos ||
-                    path.find("sounds/explore4.wav") != std::string::npos)
-            << path;
-    }
-    EXPECT_EQ(distinct.size(), 4u);
+    // 0 counts as 1, so every cue from 1 to 4 turns up.
+    EXPECT_EQ(cuesHeard.size(), 4u);
 }
 
 TEST_F(Contacts, PlanetsAndStarsIgnoreEachOtherAndCreatures) {
