@@ -200,3 +200,25 @@ TEST_F(RealWindow, TextStartsANewRunOnlyWhenTheTextureChanges) {
     EXPECT_EQ(stats.primitives, 7);
     EXPECT_EQ(stats.drawCalls, 3);
 }
+
+TEST_F(RealWindow, ShapesAcrossTheWindowEdgeAreCutNotLost) {
+    kit::background(0, 0, 0, 255, false);
+    const auto image = drawFrame([] {
+        kit::setColor(kRed);
+        kit::drawCircle(0, 0, 100);  // a quarter shows in the corner
+        kit::setColor(kGreen);
+        kit::drawLine(-500, 400, 300, 400);  // from far outside into the window
+        kit::setColor(0, 0, 255);
+        kit::drawCircle(1024 + 500, 300, 40);  // wholly outside: nothing
+    });
+    EXPECT_TRUE(near(image.at(5, 5), kRed));
+    EXPECT_TRUE(near(image.at(95, 3), kRed));
+    EXPECT_TRUE(near(image.at(3, 95), kRed));
+    EXPECT_TRUE(near(image.at(80, 80), Color(0, 0, 0)));
+    EXPECT_EQ(rowsInColour(image, 0, 397, 403, kGreen), 1);
+    EXPECT_EQ(rowsInColour(image, 299, 397, 403, kGreen), 1);
+    EXPECT_EQ(rowsInColour(image, 310, 397, 403, kGreen), 0);
+    const auto stats = kit::real::frameStats();
+    EXPECT_EQ(stats.primitives, 3);
+    EXPECT_LT(stats.vertices, 20 * 3 + 6) << "the outside circle sends nothing";
+}

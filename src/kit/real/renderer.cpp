@@ -22,7 +22,9 @@ struct Renderer {
     std::vector<Vertex> batch;         // vertices waiting for the next draw call
     std::vector<Vertex> scratch;       // where drawing goes while there is no context
     unsigned batchTexture = 0;         // texture of the waiting vertices
-    bool batchTextured = false;  // whether any waiting vertex needs batchTexture
+    bool batchTextured = false;        // whether any waiting vertex needs batchTexture
+    size_t primitiveStart = 0;         // where the vertices of the primitive being drawn begin
+    std::vector<Vertex> clipped;       // a primitive cut to the window
     unsigned boundTexture = 0;         // texture bound in OpenGL
     unsigned whiteTexture = 0;         // one solid texel, for frames without text
     bool oneCallPerPrimitive = false;  // the unbatched mode
@@ -69,6 +71,82 @@ unsigned uploadAlpha(int width, int height, const uint8_t* pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, width, height, 0, GL_ALPHA, GL_UNSIGNED_BYTE, pixels);
     return name;
+}
+
+// ---- clipping to the window ----
+// OpenGL would clip too, but software renderers then send the whole draw call
+// down their slow clipping path, which would cost batching more than it saves.
+// Cut on this side instead, to a border a tenth of a pixel inside the window
+// (every pixel centre stays inside it), so no vertex ever leaves the view.
+constexpr float kClipMargin = 0.1f;
+
+struct ClipEdge {
+    int axis;  // 0: x, 1: y
+    float limit;
+    bool keepAbove;
+    bool inside(const Vertex& v) const {
+        const float value = axis == 0 ? v.x : v.y;
+        return keepAbove ? value >= limit : value <= limit;
+    }
+    Vertex cut(const Vertex& a, const Vertex& b) const {
+        const float va = axis == 0 ? a.x : a.y;
+        const float vb = axis == 0 ? b.x : b.y;
+        const float t = (limit - va) / (vb - va);
+        auto mix = [t](float p, float q) { return p + (q - p) * t; };
+        auto mix8 = [t](uint8_t p, uint8_t q) {
+            return static_cast<uint8_t>(std::lround(static_cast<float>(p) + (static_cast<float>(q) - p) * t));
+        };
+        Vertex v{mix(a.x, b.x),  mix(a.y, b.y),  mix(a.u, b.u),  mix(a.v, b.v),
+                 mix8(a.r, b.r), mix8(a.g, b.g), mix8(a.b, b.b), mix8(a.a, b.a)};
+        (axis == 0 ? v.x : v.y) = limit;
+        return v;
+    }
+};
+
+// Cuts the triangles of batch from start on to the window: those inside stay
+// as they are, those outside go, those across the border are cut and fanned.
+void clipToWindow(std::vector<Vertex>& batch, size_t start, std::vector<Vertex>& out) {
+    const auto& r = rs();
+    const float x0 = kClipMargin, y0 = kClipMargin;
+    const float x1 = r.viewWidth - kClipMargin, y1 = r.viewHeight - kClipMargin;
+    auto inside = [&](const Vertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
+    bool allInside = true;
+    for (size_t i = start; i < batch.size() && allInside; ++i) allInside = inside(batch[i]);
+    if (allInside) return;
+
+    const ClipEdge edges[4] = {{0, x0, true}, {0, x1, false}, {1, y0, true}, {1, y1, false}};
+    out.clear();
+    Vertex polygon[12], next[12];
+    for (size_t i = start; i + 2 < batch.size(); i += 3) {
+        if (inside(batch[i]) && inside(batch[i + 1]) && inside(batch[i + 2])) {
+            out.insert(out.end(), batch.begin() + static_cast<std::ptrdiff_t>(i),
+                       batch.begin() + static_cast<std::ptrdiff_t>(i + 3));
+            continue;
+        }
+        int count = 3;
+        std::copy(batch.begin() + static_cast<std::ptrdiff_t>(i),
+                  batch.begin() + static_cast<std::ptrdiff_t>(i + 3), polygon);
+        for (const ClipEdge& edge : edges) {
+            int kept = 0;
+            for (int k = 0; k < count; ++k) {
+                const Vertex& a = polygon[k];
+                const Vertex& b = polygon[(k + 1) % count];
+                const bool aIn = edge.inside(a), bIn = edge.inside(b);
+                if (aIn) next[kept++] = a;
+                if (aIn != bIn) next[kept++] = edge.cut(a, b);
+            }
+            count = kept;
+            std::copy(next, next + count, polygon);
+            if (count < 3) break;
+        }
+        for (int k = 1; k + 1 < count; ++k) {
+            out.push_back(polygon[0]);
+            out.push_back(polygon[k]);
+            out.push_back(polygon[k + 1]);
+        }
+    }
+    batch.resize(start);
+    batch.insert(batch.end(), out.begin(), out.end());
 }
 
 }  // namespace
@@ -169,6 +247,9 @@ Vertex* appendVertices(int count, unsigned texture) {
 void primitiveDone() {
     auto& r = rs();
     ++r.current.primitives;
+    if (!r.ready) return;
+    clipToWindow(r.batch, r.primitiveStart, r.clipped);
+    r.primitiveStart = r.batch.size();
     if (r.oneCallPerPrimitive) flush();
 }
 
@@ -192,6 +273,7 @@ void flush() {
     }
     r.batch.clear();
     r.batchTextured = false;
+    r.primitiveStart = 0;
 }
 
 void clearTo(Color color) {
