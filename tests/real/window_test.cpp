@@ -69,6 +69,15 @@ ProgramRun runGame(bool withDisplay, const std::string& keysOnceShown, int secon
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
         }
+#ifdef __SANITIZE_ADDRESS__
+        // The system's OpenGL driver leaves a few blocks behind when GLFW
+        // unloads it (a bare GLFW window opened and closed shows the same), and
+        // the leak check would turn that into exit status 1. The game's own
+        // leaks are checked by the headless tests.
+        const char* asan = getenv("ASAN_OPTIONS");
+        const std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+#endif
         if (!std::freopen(errors.c_str(), "w", stderr)) _exit(127);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
