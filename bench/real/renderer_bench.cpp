@@ -1,11 +1,14 @@
 // The real renderer's cost per frame, in a window under Xvfb: a frame of many
 // small shapes and the game's own frame (200 Bodies of every kind, 100 motes,
 // a warp, the feed and a quote), each sent in runs and one call per primitive.
-// Timed: clearing, drawing and sending the frame on the drawing thread; the
-// swap is left out. Counters: draw calls and primitives per frame.
+// Timed (second argument 0): clearing, drawing and sending the frame, CPU of
+// the drawing thread, the swap left out; (1): the whole frame with the swap,
+// CPU of every thread, the software rasteriser's included. First argument:
+// 1 batched, 0 one draw call per primitive. Counters: per frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/kit.h"
@@ -121,14 +124,19 @@ void measure(benchmark::State& state, Draw&& draw) {
         return;
     }
     const bool batched = state.range(0) == 1;
+    const bool wholeFrame = state.range(1) == 1;
     kit::real::setOneCallPerPrimitive(!batched);
     for (auto _ : state) {
         kit::real::beginFrame();
         draw();
         kit::real::endFrame();
-        state.PauseTiming();
-        kit::real::presentFrame();
-        state.ResumeTiming();
+        if (wholeFrame) {
+            kit::real::presentFrame();
+        } else {
+            state.PauseTiming();
+            kit::real::presentFrame();
+            state.ResumeTiming();
+        }
     }
     kit::real::setOneCallPerPrimitive(false);
     const kit::real::FrameStats stats = kit::real::frameStats();
@@ -136,11 +144,13 @@ void measure(benchmark::State& state, Draw&& draw) {
     state.counters["primitives"] = stats.primitives;
     state.counters["vertices"] = stats.vertices;
     state.counters["prims_per_call"] = stats.drawCalls > 0 ? double(stats.primitives) / stats.drawCalls : 0;
-    state.SetLabel(batched ? "batched" : "one call per primitive");
+    state.SetLabel(std::string(batched ? "batched" : "one call per primitive") +
+                   (wholeFrame ? ", whole frame, all threads" : ", drawing thread"));
 }
 
 void BM_ShapesFrame(benchmark::State& state) { measure(state, shapesFrame); }
-BENCHMARK(BM_ShapesFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapesFrame)->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapesFrame)->Args({1, 1})->Args({0, 1})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrame(benchmark::State& state) {
     if (!windowOpen()) {
@@ -150,6 +160,7 @@ void BM_GameFrame(benchmark::State& state) {
     static std::unique_ptr<ofApp> app = gameFrame();
     measure(state, [] { app->draw(); });
 }
-BENCHMARK(BM_GameFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Args({1, 1})->Args({0, 1})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
