@@ -181,6 +181,27 @@ TEST_F(RealWindow, RunLoopSetsUpOnceThenUpdatesAndDrawsAtMostSixtyTimesASecond) 
     EXPECT_GE(elapsed, std::chrono::milliseconds(29 * 1000 / 60 - 5));
 }
 
+TEST_F(RealWindow, ResizeReachesTheAppAndTheViewFollows) {
+    RecordingApp app;
+    xdo("windowsize %1 800 600");
+    ASSERT_TRUE(realtest::pumpUntil(
+        app, [&] { return !app.resized.empty() && app.resized.back() == std::pair(800, 600); }));
+    EXPECT_EQ(kit::windowWidth(), 800);
+    EXPECT_EQ(kit::windowHeight(), 600);
+    kit::background(0, 0, 0, 255, false);
+    auto image = realtest::drawFrame([] {
+        kit::setColor(255, 0, 0);
+        kit::drawCircle(790, 590, 5);  // near the new corner
+    });
+    EXPECT_EQ(image.width / image.scaleX, 800);
+    EXPECT_TRUE(realtest::near(image.at(790, 590), Color(255, 0, 0)));
+
+    xdo("windowsize %1 1024 768");
+    ASSERT_TRUE(realtest::pumpUntil(app, [&] { return app.resized.back() == std::pair(1024, 768); }));
+    image = realtest::drawFrame([] {});
+    EXPECT_EQ(image.width / image.scaleX, 1024);
+}
+
 TEST_F(RealWindow, ElapsedMillisecondsFollowTheSteadyClock) {
     const uint64_t before = kit::elapsedMillis();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
