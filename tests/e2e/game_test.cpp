@@ -57,38 +57,56 @@ TEST_F(Game, OpensItsWindowAtFullSizeUnderItsNameAndShowsTheGalaxy) {
 }
 
 // The stars and motes drift as the world scrolls: measures the drift
-// between two screenshots taken a little apart.
-Shift driftOver(GameRun& game, std::pair<int, int> pointer, std::chrono::milliseconds gap) {
+// between two screenshots taken a little apart. `inGalaxy` turns false when
+// either shot shows another sky: the craft has flown into a star on the way.
+struct Drift {
+    Shift shift;
+    bool inGalaxy = true;
+};
+
+Drift driftOver(GameRun& game, std::pair<int, int> pointer, std::chrono::milliseconds gap) {
     const Geometry g = game.geometry();
-    const auto before = detailPoints(screenshot(), g, pointer);
+    const Image first = screenshot();
     std::this_thread::sleep_for(gap);
-    const auto after = detailPoints(screenshot(), g, pointer);
-    return sceneShift(before, after);
+    const Image second = screenshot();
+    return {sceneShift(detailPoints(first, g, pointer), detailPoints(second, g, pointer)),
+            galaxySkyShown(first, g) && galaxySkyShown(second, g)};
 }
 
-TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHeading) {
-    GameRun game;
-    ASSERT_TRUE(game.open()) << game.process().err();
+std::string show(const Shift& s) {
+    return "(" + std::to_string(s.dx) + ", " + std::to_string(s.dy) + ") by " + std::to_string(s.votes) +
+           " points";
+}
+
+// What one flight measured; `complete` is false when a star got in the way.
+struct Steering {
+    bool complete = false;
+    Shift still, toLeft, toRight;
+    bool turnedLeft = false, turnedRight = false;
+    std::vector<Shift> held;
+};
+
+Steering steerRightThenDragLeft(GameRun& game) {
+    Steering m;
     const auto [cx, cy] = game.centre();
+    auto measure = [&](std::pair<int, int> pointer, std::chrono::milliseconds gap, Shift& into) {
+        const Drift d = driftOver(game, pointer, gap);
+        into = d.shift;
+        return d.inGalaxy;
+    };
 
     // Pointer on the craft: nothing scrolls.
     game.pointerAt(cx, cy);
     std::this_thread::sleep_for(200ms);
-    const Shift still = driftOver(game, {cx, cy}, 300ms);
-    EXPECT_LE(std::abs(still.dx), 2) << "dy " << still.dy;
+    if (!measure({cx, cy}, 300ms, m.still)) return m;
 
-    // 150 pixels right: the names stream left, more each moment, and stay level.
+    // 150 pixels right: the world streams left, and stays level.
     const std::pair right{cx + 150, cy};
     game.pointerAt(right.first, right.second);
-    Shift toLeft;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            toLeft = driftOver(game, right, 150ms);
-            return toLeft.dx <= -10;
-        },
-        8s, 10ms))
-        << "last drift " << toLeft.dx << ", " << toLeft.dy;
-    EXPECT_LE(std::abs(toLeft.dy), 3);
+    bool galaxy = true;
+    m.turnedLeft =
+        waitFor([&] { return !(galaxy = measure(right, 150ms, m.toLeft)) || m.toLeft.dx <= -10; }, 8s, 10ms);
+    if (!galaxy) return m;
 
     // A button held while the pointer moves to the left of the craft: a drag,
     // so the craft keeps its heading and the world keeps streaming left.
@@ -97,22 +115,37 @@ TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHead
     xdotool({"mousemove", std::to_string(left.first), std::to_string(left.second)});
     std::this_thread::sleep_for(100ms);
     for (int i = 0; i < 3; ++i) {
-        const Shift held = driftOver(game, left, 150ms);
-        EXPECT_LE(held.dx, -10) << "while the button is held, sample " << i;
+        Shift held;
+        galaxy = measure(left, 150ms, held);
+        m.held.push_back(held);
+        if (!galaxy) break;
     }
     xdotool({"mouseup", "1"});
+    if (!galaxy) return m;
 
     // Without a button the same move turns the craft round: the world now streams right.
-    xdotool({"mousemove", std::to_string(left.first + 1), std::to_string(left.second)});
-    Shift toRight;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            toRight = driftOver(game, left, 150ms);
-            return toRight.dx >= 10;
-        },
-        8s, 10ms))
-        << "last drift " << toRight.dx;
-    EXPECT_TRUE(game.process().running());
+    game.pointerAt(left.first + 1, left.second);
+    m.turnedRight =
+        waitFor([&] { return !(galaxy = measure(left, 150ms, m.toRight)) || m.toRight.dx >= 10; }, 8s, 10ms);
+    m.complete = galaxy;
+    return m;
+}
+
+TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHeading) {
+    // A star in the craft's path ends the galaxy mid-measure: fly again.
+    Steering m;
+    for (int flight = 0; flight < 3 && !m.complete; ++flight) {
+        GameRun game;
+        ASSERT_TRUE(game.open()) << game.process().err();
+        m = steerRightThenDragLeft(game);
+        EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
+    }
+    ASSERT_TRUE(m.complete) << "every flight ran into a star";
+    EXPECT_LE(std::abs(m.still.dx), 2) << show(m.still);
+    EXPECT_TRUE(m.turnedLeft) << "last drift " << show(m.toLeft);
+    EXPECT_LE(std::abs(m.toLeft.dy), 3) << show(m.toLeft);
+    for (const Shift& held : m.held) EXPECT_LE(held.dx, -10) << "with the button held: " << show(held);
+    EXPECT_TRUE(m.turnedRight) << "last drift " << show(m.toRight);
 }
 
 TEST_F(Game, ReleasingFFillsTheScreenAndGBringsTheWindowBackDrawingFollowing) {

@@ -84,6 +84,9 @@ struct BadInput {
     std::vector<std::string> words;  // the message must hold each
 };
 
+// Cases print by name, not as a dump of their bytes.
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
 class RunnerBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(RunnerBadInput, IsRefusedWithOneClearLineAndStatusTwo) {
