@@ -26,7 +26,7 @@ struct Renderer {
     size_t primitiveStart = 0;         // where the vertices of the primitive being drawn begin
     std::vector<Vertex> clipped;       // a primitive cut to the window
     unsigned boundTexture = 0;         // texture bound in OpenGL
-    unsigned whiteTexture = 0;         // one solid texel, for frames without text
+    bool texturing = false;            // whether GL_TEXTURE_2D is on
     bool oneCallPerPrimitive = false;  // the unbatched mode
     FrameStats current;                // counts of the frame being drawn
     FrameStats last;                   // counts of the last finished frame
@@ -164,13 +164,12 @@ void initRenderer() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Colour from the vertices, coverage from the texture's alpha.
-    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_2D);
+    r.texturing = false;
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    const uint8_t solid = 255;
-    r.whiteTexture = uploadAlpha(1, 1, &solid);
     r.batch.reserve(1 << 16);
     r.ready = true;
     kit::releaseAtlasTexture = &releaseTexture;
@@ -180,7 +179,7 @@ void shutdownRenderer() {
     auto& r = rs();
     r.batch.clear();
     r.ready = false;
-    r.whiteTexture = r.batchTexture = r.boundTexture = 0;
+    r.batchTexture = r.boundTexture = 0;
     // The textures go with the context.
     kit::releaseAtlasTexture = nullptr;
 }
@@ -260,9 +259,17 @@ void flush() {
     auto& r = rs();
     if (r.batch.empty()) return;
     if (r.ready) {
-        // A run of untextured shapes takes whatever texture is bound.
-        if (!r.batchTextured) r.batchTexture = r.boundTexture != 0 ? r.boundTexture : r.whiteTexture;
-        if (r.boundTexture != r.batchTexture) {
+        // A run without text goes untextured: a software rasteriser then
+        // fills its pixels without a texture fetch each.
+        if (r.batchTextured != r.texturing) {
+            r.texturing = r.batchTextured;
+            if (r.texturing) {
+                glEnable(GL_TEXTURE_2D);
+            } else {
+                glDisable(GL_TEXTURE_2D);
+            }
+        }
+        if (r.batchTextured && r.boundTexture != r.batchTexture) {
             glBindTexture(GL_TEXTURE_2D, r.batchTexture);
             r.boundTexture = r.batchTexture;
         }

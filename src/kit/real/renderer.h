@@ -49,13 +49,15 @@ ScreenPoint project(float x, float y, float z);
 void startFrame(int framebufferWidth, int framebufferHeight);
 void finishFrame();
 
-// Room for count vertices of whole triangles. texture 0 means any texture
-// will do (untextured shapes use the solid texel); another texture starts a
-// new draw call when it differs from the batch's.
+// Room for count vertices of whole triangles. texture 0: untextured, which
+// joins any run (inside a run of text it samples the atlas's solid texel);
+// another texture starts a new draw call when the run already has text of a
+// different one. A run without text is drawn untextured.
 Vertex* appendVertices(int count, unsigned texture = 0);
 // One kit drawing call is complete (counts it; sends it at once in the
 // one-call-per-primitive mode).
 void primitiveDone();
+// Sends the waiting run now; the next shape starts a new one.
 void flush();
 void clearTo(Color color);
 // The atlas's texture, uploaded on first use.

@@ -231,6 +231,9 @@ void drawCircularGradient(Color inner, Color outer) {
         *out++ = vertex({centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1), true}, outer);
     }
     real::primitiveDone();
+    // The whole window in one layer: its own untextured run, so text drawn
+    // later does not make every pixel of it fetch a texel.
+    real::flush();
 }
 
 }  // namespace kit
