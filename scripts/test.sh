@@ -12,7 +12,9 @@ JOBS=$(nproc)
 if [ -z "${DISPLAY:-}" ]; then
   for n in 99 98 97 96 95; do
     [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/tmp/xvfb-$n.log 2>&1 &
+    # -noreset: the server would otherwise reset whenever its last client
+    # leaves, refusing the next test's game for a moment.
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/tmp/xvfb-$n.log 2>&1 &
     XVFB_PID=$!
     export DISPLAY=":$n"
     trap 'kill $XVFB_PID 2>/dev/null || true' EXIT INT TERM

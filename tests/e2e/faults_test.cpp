@@ -142,8 +142,8 @@ TEST_F(Faults, WithNoSoundDeviceTheGameSaysSoOnceAndPlaysInSilence) {
             std::this_thread::sleep_for(150ms);
             const Image second = screenshot();
             if (!galaxySkyShown(second, g)) return true;
-            moved =
-                sceneShift(detailPoints(first, g, game.pointer()), detailPoints(second, g, game.pointer()));
+            moved = sceneShift(detailPoints(first, g, {game.pointer()}),
+                               detailPoints(second, g, {game.pointer()}));
             return moved.dy <= -10;
         },
         8s, 10ms));

@@ -53,6 +53,10 @@ public:
                 limit, 50ms))
             return false;
         if (window_.empty()) return false;
+        // A move to where the pointer already is sends no event: step aside first.
+        const auto [cx, cy] = centre();
+        pointerAt(cx + 9, cy + 9);
+        std::this_thread::sleep_for(50ms);
         pointerAtCentre();
         return waitFor([this] { return craftShown(screenshot()); }, limit, 50ms);
     }
@@ -124,10 +128,12 @@ inline std::vector<std::pair<int, int>> inkPoints(const Image& img, const Geomet
 
 // Sharp detail on the screen (edges of discs, names, motes, lines) as screen
 // points: pixels that stand out from their neighbours eight pixels away. The
-// background gradient is smooth and gives none. Leaves out the same boxes as
-// inkPoints, and keeps at most about `limit` points, evenly spread.
+// background gradient is smooth and gives none. Leaves out the craft and the
+// cross-hairs (where the game draws it, which is not where the pointer is
+// while a button is held), and keeps at most about `limit` points, evenly spread.
 inline std::vector<std::pair<int, int>> detailPoints(const Image& img, const Geometry& g,
-                                                     std::pair<int, int> pointer, size_t limit = 3000) {
+                                                     std::vector<std::pair<int, int>> crossHairs,
+                                                     size_t limit = 3000) {
     std::vector<std::pair<int, int>> points;
     const int cx = g.x + g.width / 2, cy = g.y + g.height / 2;
     constexpr int kReach = 8;
@@ -140,7 +146,10 @@ inline std::vector<std::pair<int, int>> detailPoints(const Image& img, const Geo
         for (int x = std::max(kReach, g.x + kReach); x < std::min(img.width - kReach, g.x + g.width - kReach);
              ++x) {
             if (std::abs(x - cx) < 80 && std::abs(y - cy) < 80) continue;
-            if (std::abs(x - pointer.first) < 30 && std::abs(y - pointer.second) < 30) continue;
+            if (std::any_of(crossHairs.begin(), crossHairs.end(), [x, y](std::pair<int, int> p) {
+                    return std::abs(x - p.first) < 30 && std::abs(y - p.second) < 30;
+                }))
+                continue;
             const int here = 4 * channelSum(x, y);
             const int around = channelSum(x - kReach, y) + channelSum(x + kReach, y) +
                                channelSum(x, y - kReach) + channelSum(x, y + kReach);

@@ -64,12 +64,12 @@ struct Drift {
     bool inGalaxy = true;
 };
 
-Drift driftOver(GameRun& game, std::pair<int, int> pointer, std::chrono::milliseconds gap) {
+Drift driftOver(GameRun& game, std::vector<std::pair<int, int>> crossHairs, std::chrono::milliseconds gap) {
     const Geometry g = game.geometry();
     const Image first = screenshot();
     std::this_thread::sleep_for(gap);
     const Image second = screenshot();
-    return {sceneShift(detailPoints(first, g, pointer), detailPoints(second, g, pointer)),
+    return {sceneShift(detailPoints(first, g, crossHairs), detailPoints(second, g, crossHairs)),
             galaxySkyShown(first, g) && galaxySkyShown(second, g)};
 }
 
@@ -89,8 +89,9 @@ struct Steering {
 Steering steerRightThenDragLeft(GameRun& game) {
     Steering m;
     const auto [cx, cy] = game.centre();
-    auto measure = [&](std::pair<int, int> pointer, std::chrono::milliseconds gap, Shift& into) {
-        const Drift d = driftOver(game, pointer, gap);
+    auto measure = [&](std::vector<std::pair<int, int>> crossHairs, std::chrono::milliseconds gap,
+                       Shift& into) {
+        const Drift d = driftOver(game, crossHairs, gap);
         into = d.shift;
         return d.inGalaxy;
     };
@@ -98,14 +99,14 @@ Steering steerRightThenDragLeft(GameRun& game) {
     // Pointer on the craft: nothing scrolls.
     game.pointerAt(cx, cy);
     std::this_thread::sleep_for(200ms);
-    if (!measure({cx, cy}, 300ms, m.still)) return m;
+    if (!measure({{cx, cy}}, 300ms, m.still)) return m;
 
     // 150 pixels right: the world streams left, and stays level.
     const std::pair right{cx + 150, cy};
     game.pointerAt(right.first, right.second);
     bool galaxy = true;
-    m.turnedLeft =
-        waitFor([&] { return !(galaxy = measure(right, 150ms, m.toLeft)) || m.toLeft.dx <= -10; }, 8s, 10ms);
+    m.turnedLeft = waitFor(
+        [&] { return !(galaxy = measure({right}, 150ms, m.toLeft)) || m.toLeft.dx <= -10; }, 8s, 10ms);
     if (!galaxy) return m;
 
     // A button held while the pointer moves to the left of the craft: a drag,
@@ -116,7 +117,7 @@ Steering steerRightThenDragLeft(GameRun& game) {
     std::this_thread::sleep_for(100ms);
     for (int i = 0; i < 3; ++i) {
         Shift held;
-        galaxy = measure(left, 150ms, held);
+        galaxy = measure({left, right}, 150ms, held);  // the cross-hair stays right
         m.held.push_back(held);
         if (!galaxy) break;
     }
@@ -125,8 +126,8 @@ Steering steerRightThenDragLeft(GameRun& game) {
 
     // Without a button the same move turns the craft round: the world now streams right.
     game.pointerAt(left.first + 1, left.second);
-    m.turnedRight =
-        waitFor([&] { return !(galaxy = measure(left, 150ms, m.toRight)) || m.toRight.dx >= 10; }, 8s, 10ms);
+    m.turnedRight = waitFor(
+        [&] { return !(galaxy = measure({left}, 150ms, m.toRight)) || m.toRight.dx >= 10; }, 8s, 10ms);
     m.complete = galaxy;
     return m;
 }
