@@ -5,6 +5,7 @@
 #include "kit/real/renderer.h"
 
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +172,11 @@ void initRenderer() {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     r.batch.reserve(1 << 16);
+    // A software GL driver allocates and frees a few hundred kilobytes per
+    // draw call; the C library would hand that back to the system at every
+    // free and fault the pages in again at the next draw, which costs the
+    // drawing thread more than the drawing. Keep up to 64 MB of free heap.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     r.ready = true;
     kit::releaseAtlasTexture = &releaseTexture;
 }
