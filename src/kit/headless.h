@@ -51,8 +51,10 @@ const std::vector<DrawCall>& drawCalls();
 const std::vector<SoundEvent>& soundEvents();
 const std::vector<LogLine>& logLines();
 void clearRecords();
-// Recording every draw call costs memory; long runs turn it off.
+// Recording every draw call, sound operation and log line costs memory; long
+// runs turn it off. Log lines are still echoed when echoing is on.
 void setRecording(bool on);
+bool isRecording();
 void clearSoundEvents();
 // Stops every voice and empties the sound record (called by reset).
 void resetSounds();

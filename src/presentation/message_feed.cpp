@@ -14,7 +14,7 @@ MessageFeed::MessageFeed() : charWidth(static_cast<float>(kit::windowHeight() * 
 
 void MessageFeed::pushMessage(const std::string& text) {
     lines.push_back(text);
-    posted.push_back(text);
+    if (keepPosted) posted.push_back(text);
     if (timer == 0) timer = period;
 }
 

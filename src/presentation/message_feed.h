@@ -14,7 +14,8 @@ struct MessageFeed {
     ofTrueTypeFont font;              // the feed's own font, size 42
     std::vector<std::string> lines;   // waiting messages, oldest first
     int32_t period = 100;             // slow ticks each message stays first
-    std::vector<std::string> posted;  // every text pushed, oldest first; the headless runner reports it
+    bool keepPosted = false;          // keep every text pushed in posted; the headless runner reports them
+    std::vector<std::string> posted;  // every text pushed while keepPosted, oldest first
 
     MessageFeed();  // takes charWidth and loads the font
     void pushMessage(const std::string& text);

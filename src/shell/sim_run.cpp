@@ -56,6 +56,7 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
     kit::srand(options.seed);
 
     auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
     kit::headless::runSetup(*app);
 
     std::vector<PointerMove> moves = path;

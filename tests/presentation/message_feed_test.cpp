@@ -166,3 +166,14 @@ TEST_F(Feed, WithoutItsFontTheTimingGoesOnAndEachDrawIsLogged) {
     tick(feed, 100);
     EXPECT_EQ(feed.lines, (std::vector<std::string>{"two"}));
 }
+
+TEST(MessageFeed, KeepsPostedTextsOnlyWhenAsked) {
+    kit::headless::reset();
+    MessageFeed feed;
+    feed.pushMessage("Vega");
+    EXPECT_TRUE(feed.posted.empty());
+    feed.keepPosted = true;
+    feed.pushMessage("Altair");
+    feed.updateFeed();
+    EXPECT_EQ(feed.posted, (std::vector<std::string>{"Altair"}));
+}

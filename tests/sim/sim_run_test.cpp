@@ -79,6 +79,7 @@ TEST(Sim, SameArgumentsGiveTheSameOutput) {
 
 TEST(Sim, SummaryTellsTheGamesState) {
     auto app = startGame(19);
+    app->messages.keepPosted = true;
     app->messages.pushMessage("Vegamarin");
     app->messages.pushMessage("a moment");
     app->exploredStars[4] = true;

@@ -149,8 +149,9 @@ void drawFontText(const FontAtlas& /*atlas*/, const std::string& text, float x, 
 
 // ---- logging ----
 void log(LogLevel level, const std::string& text) {
-    hs().logs.push_back({level, text});
-    if (hs().echo) std::fprintf(stderr, "[%s] %s\n", level == LogLevel::Error ? "error" : "notice", text.c_str());
+    if (hs().recording) hs().logs.push_back({level, text});
+    if (hs().echo)
+        std::fprintf(stderr, "[%s] %s\n", level == LogLevel::Error ? "error" : "notice", text.c_str());
 }
 
 // ---- the headless controls ----
@@ -187,6 +188,7 @@ void clearRecords() {
     clearSoundEvents();
 }
 void setRecording(bool on) { hs().recording = on; }
+bool isRecording() { return hs().recording; }
 
 bool isFullscreen() { return hs().fullscreen; }
 bool isCursorHidden() { return hs().cursorHidden; }

@@ -79,7 +79,7 @@ void update() {
 }
 
 void trace(const char* op, const void* player, const std::string& path, float value) {
-    hsound().events.push_back(headless::SoundEvent{op, player, path, value});
+    if (headless::isRecording()) hsound().events.push_back(headless::SoundEvent{op, player, path, value});
 }
 
 }  // namespace audio
