@@ -15,6 +15,7 @@ struct FrameStats {
     int drawCalls = 0;   // batches sent to OpenGL
     int primitives = 0;  // kit drawing calls: circles, lines, boxes, spheres, texts, gradients
     int vertices = 0;    // vertices sent
+    int indices = 0;     // indices sent, three per triangle
 };
 // Counts of the last finished frame.
 FrameStats frameStats();

@@ -1,7 +1,8 @@
-// The batching renderer on OpenGL 2.1: shapes arrive as triangles already in
-// window pixels, wait in one vertex array and go out with one glDrawArrays per
-// run of equal texture, so the drawing order, and with it the blending, stays
-// exactly as the calls came.
+// The batching renderer on OpenGL 2.1: shapes arrive as indexed triangles
+// already in window pixels, wait in one vertex and one index array and go out
+// with one glDrawRangeElements per run of equal texture, so the drawing order,
+// and with it the blending, stays exactly as the calls came. Shared corners
+// are sent once, which is what a software driver pays for per vertex.
 #include "kit/real/renderer.h"
 
 #include <epoxy/gl.h>
@@ -19,18 +20,21 @@ namespace kit::real {
 namespace {
 
 struct Renderer {
-    bool ready = false;                // a context exists and is set up
-    std::vector<Vertex> batch;         // vertices waiting for the next draw call
-    std::vector<Vertex> scratch;       // where drawing goes while there is no context
-    unsigned batchTexture = 0;         // texture of the waiting vertices
-    bool batchTextured = false;        // whether any waiting vertex needs batchTexture
-    size_t primitiveStart = 0;         // where the vertices of the primitive being drawn begin
-    std::vector<Vertex> clipped;       // a primitive cut to the window
-    unsigned boundTexture = 0;         // texture bound in OpenGL
-    bool texturing = false;            // whether GL_TEXTURE_2D is on
-    bool oneCallPerPrimitive = false;  // the unbatched mode
-    FrameStats current;                // counts of the frame being drawn
-    FrameStats last;                   // counts of the last finished frame
+    bool ready = false;                 // a context exists and is set up
+    std::vector<Vertex> batch;          // vertices waiting for the next draw call
+    std::vector<Index> indices;         // their triangles, three indices each
+    std::vector<Vertex> scratch;        // where drawing goes while there is no context
+    std::vector<Index> scratchIndices;  // likewise for indices
+    unsigned batchTexture = 0;          // texture of the waiting vertices
+    bool batchTextured = false;         // whether any waiting vertex needs batchTexture
+    size_t primitiveStart = 0;          // where the vertices of the primitive being drawn begin
+    size_t primitiveIndexStart = 0;     // where its indices begin
+    std::vector<Vertex> clipped;        // a primitive cut to the window
+    unsigned boundTexture = 0;          // texture bound in OpenGL
+    bool texturing = false;             // whether GL_TEXTURE_2D is on
+    bool oneCallPerPrimitive = false;   // the unbatched mode
+    FrameStats current;                 // counts of the frame being drawn
+    FrameStats last;                    // counts of the last finished frame
     // The view: window size and the camera distance at which the plane z = 0
     // shows one to one.
     float viewWidth = 1024;
@@ -107,10 +111,15 @@ struct ClipEdge {
     }
 };
 
-// Cuts the triangles of batch from start on to the window: those inside stay
-// as they are, those outside go, those across the border are cut and fanned.
-void clipToWindow(std::vector<Vertex>& batch, size_t start, std::vector<Vertex>& out) {
-    const auto& r = rs();
+// Cuts the triangles of the primitive that begins at vertex start and index
+// indexStart to the window: if all its vertices are inside it stays as it is;
+// otherwise its triangles are written out one by one, those inside as they
+// are, those across the border cut and fanned, those outside left out.
+void clipToWindow(size_t start, size_t indexStart) {
+    auto& r = rs();
+    std::vector<Vertex>& batch = r.batch;
+    std::vector<Index>& indices = r.indices;
+    std::vector<Vertex>& out = r.clipped;
     const float x0 = kClipMargin, y0 = kClipMargin;
     const float x1 = r.viewWidth - kClipMargin, y1 = r.viewHeight - kClipMargin;
     auto inside = [&](const Vertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
@@ -121,15 +130,18 @@ void clipToWindow(std::vector<Vertex>& batch, size_t start, std::vector<Vertex>&
     const ClipEdge edges[4] = {{0, x0, true}, {0, x1, false}, {1, y0, true}, {1, y1, false}};
     out.clear();
     Vertex polygon[12], next[12];
-    for (size_t i = start; i + 2 < batch.size(); i += 3) {
-        if (inside(batch[i]) && inside(batch[i + 1]) && inside(batch[i + 2])) {
-            out.insert(out.end(), batch.begin() + static_cast<std::ptrdiff_t>(i),
-                       batch.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    for (size_t i = indexStart; i + 2 < indices.size(); i += 3) {
+        const Vertex& a = batch[indices[i]];
+        const Vertex& b = batch[indices[i + 1]];
+        const Vertex& c = batch[indices[i + 2]];
+        if (inside(a) && inside(b) && inside(c)) {
+            out.insert(out.end(), {a, b, c});
             continue;
         }
         int count = 3;
-        std::copy(batch.begin() + static_cast<std::ptrdiff_t>(i),
-                  batch.begin() + static_cast<std::ptrdiff_t>(i + 3), polygon);
+        polygon[0] = a;
+        polygon[1] = b;
+        polygon[2] = c;
         for (const ClipEdge& edge : edges) {
             int kept = 0;
             for (int k = 0; k < count; ++k) {
@@ -150,6 +162,8 @@ void clipToWindow(std::vector<Vertex>& batch, size_t start, std::vector<Vertex>&
         }
     }
     batch.resize(start);
+    indices.resize(indexStart);
+    for (size_t k = 0; k < out.size(); ++k) indices.push_back(static_cast<Index>(batch.size() + k));
     batch.insert(batch.end(), out.begin(), out.end());
 }
 
@@ -172,6 +186,7 @@ void initRenderer() {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     r.batch.reserve(1 << 16);
+    r.indices.reserve(1 << 17);
     // A software GL driver allocates and frees a few hundred kilobytes per
     // draw call; the C library would hand that back to the system at every
     // free and fault the pages in again at the next draw, which costs the
@@ -184,6 +199,8 @@ void initRenderer() {
 void shutdownRenderer() {
     auto& r = rs();
     r.batch.clear();
+    r.indices.clear();
+    r.primitiveStart = r.primitiveIndexStart = 0;
     r.ready = false;
     r.batchTexture = r.boundTexture = 0;
     // The textures go with the context.
@@ -234,11 +251,12 @@ void finishFrame() {
     r.current = {};
 }
 
-Vertex* appendVertices(int count, unsigned texture) {
+Mesh appendMesh(int vertexCount, int indexCount, unsigned texture) {
     auto& r = rs();
     if (!r.ready) {
-        r.scratch.resize(static_cast<size_t>(count));
-        return r.scratch.data();
+        r.scratch.resize(static_cast<size_t>(vertexCount));
+        r.scratchIndices.resize(static_cast<size_t>(indexCount));
+        return {r.scratch.data(), r.scratchIndices.data(), 0};
     }
     // Untextured vertices go with any texture, so the first text after them
     // joins their run.
@@ -248,16 +266,32 @@ Vertex* appendVertices(int count, unsigned texture) {
     }
     if (texture != 0) r.batchTextured = true;
     const size_t start = r.batch.size();
-    r.batch.resize(start + static_cast<size_t>(count));
-    return r.batch.data() + start;
+    const size_t indexStart = r.indices.size();
+    r.batch.resize(start + static_cast<size_t>(vertexCount));
+    r.indices.resize(indexStart + static_cast<size_t>(indexCount));
+    return {r.batch.data() + start, r.indices.data() + indexStart, static_cast<Index>(start)};
+}
+
+void returnUnused(int vertexCount, int indexCount) {
+    auto& r = rs();
+    if (!r.ready) return;
+    r.batch.resize(r.batch.size() - static_cast<size_t>(vertexCount));
+    r.indices.resize(r.indices.size() - static_cast<size_t>(indexCount));
+}
+
+Vertex* appendVertices(int count, unsigned texture) {
+    const Mesh mesh = appendMesh(count, count, texture);
+    for (int k = 0; k < count; ++k) mesh.indices[k] = mesh.base + static_cast<Index>(k);
+    return mesh.vertices;
 }
 
 void primitiveDone() {
     auto& r = rs();
     ++r.current.primitives;
     if (!r.ready) return;
-    clipToWindow(r.batch, r.primitiveStart, r.clipped);
+    clipToWindow(r.primitiveStart, r.primitiveIndexStart);
     r.primitiveStart = r.batch.size();
+    r.primitiveIndexStart = r.indices.size();
     if (r.oneCallPerPrimitive) flush();
 }
 
@@ -283,13 +317,20 @@ void flush() {
         glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(r.batch.size()));
-        ++r.current.drawCalls;
+        // The index range is known here; the driver then need not scan the
+        // indices for it.
+        if (!r.indices.empty()) {
+            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size() - 1),
+                                static_cast<GLsizei>(r.indices.size()), GL_UNSIGNED_INT, r.indices.data());
+            ++r.current.drawCalls;
+        }
         r.current.vertices += static_cast<int>(r.batch.size());
+        r.current.indices += static_cast<int>(r.indices.size());
     }
     r.batch.clear();
+    r.indices.clear();
     r.batchTextured = false;
-    r.primitiveStart = 0;
+    r.primitiveStart = r.primitiveIndexStart = 0;
 }
 
 void clearTo(Color color) {

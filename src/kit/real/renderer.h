@@ -1,6 +1,7 @@
 // The real backend's renderer, shared by its window, shape and text files.
-// Every shape becomes triangles in window pixels, gathered into one vertex
-// array; one draw call goes out per run of shapes on the same texture.
+// Every shape becomes indexed triangles in window pixels, gathered into one
+// vertex and one index array; one draw call goes out per run of shapes on the
+// same texture.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,24 @@ ScreenPoint project(float x, float y, float z);
 void startFrame(int framebufferWidth, int framebufferHeight);
 void finishFrame();
 
-// Room for count vertices of whole triangles. texture 0: untextured, which
-// joins any run (inside a run of text it samples the atlas's solid texel);
-// another texture starts a new draw call when the run already has text of a
-// different one. A run without text is drawn untextured.
+using Index = uint32_t;
+
+// Room for a shape of vertexCount vertices and indexCount indices, three per
+// triangle; the shape's vertex k has the index base + k. texture 0:
+// untextured, which joins any run (inside a run of text it samples the
+// atlas's solid texel); another texture starts a new draw call when the run
+// already has text of a different one. A run without text is drawn
+// untextured.
+struct Mesh {
+    Vertex* vertices = nullptr;
+    Index* indices = nullptr;
+    Index base = 0;
+};
+Mesh appendMesh(int vertexCount, int indexCount, unsigned texture = 0);
+// Gives back the unused end of the last mesh when fewer vertices or indices
+// were written than asked for.
+void returnUnused(int vertexCount, int indexCount);
+// Room for count vertices of whole triangles, each used once, in order.
 Vertex* appendVertices(int count, unsigned texture = 0);
 // One kit drawing call is complete (counts it; sends it at once in the
 // one-call-per-primitive mode).

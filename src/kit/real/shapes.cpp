@@ -14,6 +14,7 @@
 namespace kit {
 namespace {
 
+using real::Index;
 using real::ScreenPoint;
 using real::Vertex;
 
@@ -21,71 +22,137 @@ constexpr int kCircleSides = 20;
 constexpr int kGradientSides = 64;
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 
-Vertex vertex(ScreenPoint p, Color c) { return {p.x, p.y, 0, 0, c.r, c.g, c.b, c.a}; }
-
-// The quad of a line of the given width, as OpenGL draws wide lines: offset
-// across the major axis, so an x-major line covers width pixels per column.
-std::array<ScreenPoint, 4> lineQuad(ScreenPoint a, ScreenPoint b, float width) {
-    const float half = std::max(width, 1.0f) * 0.5f;
-    const float dx = b.x - a.x;
-    const float dy = b.y - a.y;
-    float ox = 0, oy = 0;
-    if (std::fabs(dx) >= std::fabs(dy)) {
-        oy = half;
-    } else {
-        ox = half;
+// Cosines and sines of the circle's corners, worked out once.
+struct UnitCircle {
+    std::array<float, kCircleSides> cos{}, sin{};
+    UnitCircle() {
+        for (int i = 0; i < kCircleSides; ++i) {
+            const float angle = kTwoPi * static_cast<float>(i) / kCircleSides;
+            cos[static_cast<size_t>(i)] = std::cos(angle);
+            sin[static_cast<size_t>(i)] = std::sin(angle);
+        }
     }
-    return {{{a.x - ox, a.y - oy, true},
-             {b.x - ox, b.y - oy, true},
-             {b.x + ox, b.y + oy, true},
-             {a.x + ox, a.y + oy, true}}};
+};
+const UnitCircle& unitCircle() {
+    static const UnitCircle circle;
+    return circle;
 }
+
+Vertex vertex(ScreenPoint p, Color c) { return {p.x, p.y, 0, 0, c.r, c.g, c.b, c.a}; }
+Vertex vertex(float x, float y, Color c) { return {x, y, 0, 0, c.r, c.g, c.b, c.a}; }
 
 bool degenerate(ScreenPoint a, ScreenPoint b) { return a.x == b.x && a.y == b.y; }
 
-// Writes the segments (pairs of points) as line quads in the current colour
-// and line width; segments with an end behind the camera are left out.
+// Writes the segments (pairs of points) in the current colour and line
+// width, each as the quad OpenGL would draw for a wide line: offset across
+// the major axis, so an x-major line covers width pixels per column.
+// Segments with an end behind the camera are left out. Where a segment
+// starts at the previous one's end, or ends at the start of its chain, along
+// the same major axis, the two quads share those corners exactly, so they are
+// sent once.
 void emitSegments(const std::vector<std::pair<ScreenPoint, ScreenPoint>>& segments) {
     const auto& st = real::drawState();
-    int drawn = 0;
+    const Color c = st.color;
+    const float half = std::max(st.lineWidth, 1.0f) * 0.5f;
+    const int count = static_cast<int>(segments.size());
+    const real::Mesh mesh = real::appendMesh(count * 4, count * 6);
+    Vertex* out = mesh.vertices;
+    Index* idx = mesh.indices;
+    Index next = mesh.base;  // index of the next vertex written
+    // The corners (minus and plus side) at the end of the previous segment
+    // and at the start of the chain it continues, with their major axes.
+    struct End {
+        ScreenPoint at;
+        bool xMajor = false;
+        Index minus = 0, plus = 0;
+        bool valid = false;
+    };
+    End previous, chainStart;
     for (const auto& [a, b] : segments) {
-        if (a.visible && b.visible && !degenerate(a, b)) ++drawn;
+        if (!a.visible || !b.visible || degenerate(a, b)) {
+            previous.valid = false;
+            continue;
+        }
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+        const float ox = xMajor ? 0 : half;
+        const float oy = xMajor ? half : 0;
+        Index a0, a1, b0, b1;  // minus and plus corners at a and at b
+        if (previous.valid && previous.xMajor == xMajor && degenerate(previous.at, a)) {
+            a0 = previous.minus;
+            a1 = previous.plus;
+        } else {
+            *out++ = vertex(a.x - ox, a.y - oy, c);
+            *out++ = vertex(a.x + ox, a.y + oy, c);
+            a0 = next++;
+            a1 = next++;
+            chainStart = {a, xMajor, a0, a1, true};
+        }
+        if (chainStart.valid && chainStart.xMajor == xMajor && degenerate(chainStart.at, b)) {
+            b0 = chainStart.minus;
+            b1 = chainStart.plus;
+        } else {
+            *out++ = vertex(b.x - ox, b.y - oy, c);
+            *out++ = vertex(b.x + ox, b.y + oy, c);
+            b0 = next++;
+            b1 = next++;
+        }
+        // The quad a-, b-, b+, a+ as two triangles.
+        *idx++ = a0;
+        *idx++ = b0;
+        *idx++ = b1;
+        *idx++ = a0;
+        *idx++ = b1;
+        *idx++ = a1;
+        previous = {b, xMajor, b0, b1, true};
     }
-    if (drawn > 0) {
-        Vertex* out = real::appendVertices(drawn * 6);
-        for (const auto& [a, b] : segments) {
-            if (!a.visible || !b.visible || degenerate(a, b)) continue;
-            const auto q = lineQuad(a, b, st.lineWidth);
-            for (int i : {0, 1, 2, 0, 2, 3}) *out++ = vertex(q[static_cast<size_t>(i)], st.color);
+    real::returnUnused(count * 4 - static_cast<int>(out - mesh.vertices),
+                       count * 6 - static_cast<int>(idx - mesh.indices));
+    real::primitiveDone();
+}
+
+// Writes the triangles (index triples into points) in the colour; a triangle
+// with a corner behind the camera is left out.
+template <size_t N>
+void emitTriangles(const ScreenPoint* points, int pointCount, const std::array<uint16_t, N>& triangles,
+                   int indexCount, Color color) {
+    bool allVisible = true;
+    for (int i = 0; i < pointCount && allVisible; ++i) allVisible = points[i].visible;
+    if (allVisible) {
+        const real::Mesh mesh = real::appendMesh(pointCount, indexCount);
+        for (int i = 0; i < pointCount; ++i) mesh.vertices[i] = vertex(points[i], color);
+        for (int i = 0; i < indexCount; ++i) mesh.indices[i] = mesh.base + triangles[static_cast<size_t>(i)];
+    } else {
+        int drawn = 0;
+        auto visible = [&](int i) {
+            return points[triangles[static_cast<size_t>(i)]].visible &&
+                   points[triangles[static_cast<size_t>(i + 1)]].visible &&
+                   points[triangles[static_cast<size_t>(i + 2)]].visible;
+        };
+        for (int i = 0; i + 2 < indexCount; i += 3) drawn += visible(i) ? 1 : 0;
+        Vertex* out = drawn > 0 ? real::appendVertices(drawn * 3) : nullptr;
+        for (int i = 0; i + 2 < indexCount; i += 3) {
+            if (!visible(i)) continue;
+            for (int k = 0; k < 3; ++k) *out++ = vertex(points[triangles[static_cast<size_t>(i + k)]], color);
         }
     }
     real::primitiveDone();
 }
 
-// Writes triangles (point triples) in the colour; a triangle with a corner
-// behind the camera is left out.
-void emitTriangles(const std::vector<ScreenPoint>& corners, Color color) {
-    int drawn = 0;
-    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-        if (corners[i].visible && corners[i + 1].visible && corners[i + 2].visible) ++drawn;
+// The fan of a disc: centre 0, rim 1 to kCircleSides.
+constexpr std::array<uint16_t, kCircleSides* 3> kDiscFan = [] {
+    std::array<uint16_t, kCircleSides * 3> fan{};
+    for (int i = 0; i < kCircleSides; ++i) {
+        fan[static_cast<size_t>(i * 3)] = 0;
+        fan[static_cast<size_t>(i * 3 + 1)] = static_cast<uint16_t>(1 + i);
+        fan[static_cast<size_t>(i * 3 + 2)] = static_cast<uint16_t>(1 + (i + 1) % kCircleSides);
     }
-    if (drawn > 0) {
-        Vertex* out = real::appendVertices(drawn * 3);
-        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-            if (!corners[i].visible || !corners[i + 1].visible || !corners[i + 2].visible) continue;
-            for (size_t k = 0; k < 3; ++k) *out++ = vertex(corners[i + k], color);
-        }
-    }
-    real::primitiveDone();
-}
+    return fan;
+}();
 
-// Scratch lists reused from call to call: drawing happens hundreds of times a
+// Scratch list reused from call to call: drawing happens hundreds of times a
 // frame and should not allocate.
-std::vector<ScreenPoint>& trianglesScratch() {
-    static std::vector<ScreenPoint> v;
-    v.clear();
-    return v;
-}
 std::vector<std::pair<ScreenPoint, ScreenPoint>>& segmentsScratch() {
     static std::vector<std::pair<ScreenPoint, ScreenPoint>> v;
     v.clear();
@@ -105,25 +172,21 @@ void setSphereResolution(int resolution) { real::drawState().sphereResolution = 
 
 // ---- shapes ----
 void drawCircle(float x, float y, float z, float radius) {
-    std::array<ScreenPoint, kCircleSides> rim;
+    // Point 0 is the centre, 1 to kCircleSides the rim.
+    const UnitCircle& unit = unitCircle();
+    std::array<ScreenPoint, kCircleSides + 1> points;
     for (int i = 0; i < kCircleSides; ++i) {
-        const float angle = kTwoPi * static_cast<float>(i) / kCircleSides;
-        rim[static_cast<size_t>(i)] =
-            real::project(x + radius * std::cos(angle), y + radius * std::sin(angle), z);
+        points[static_cast<size_t>(i + 1)] = real::project(x + radius * unit.cos[static_cast<size_t>(i)],
+                                                           y + radius * unit.sin[static_cast<size_t>(i)], z);
     }
     if (real::drawState().filled) {
-        auto& tris = trianglesScratch();
-        const ScreenPoint centre = real::project(x, y, z);
-        for (int i = 0; i < kCircleSides; ++i) {
-            tris.push_back(centre);
-            tris.push_back(rim[static_cast<size_t>(i)]);
-            tris.push_back(rim[static_cast<size_t>((i + 1) % kCircleSides)]);
-        }
-        emitTriangles(tris, real::drawState().color);
+        points[0] = real::project(x, y, z);
+        emitTriangles(points.data(), kCircleSides + 1, kDiscFan, kCircleSides * 3, real::drawState().color);
     } else {
         auto& segs = segmentsScratch();
         for (int i = 0; i < kCircleSides; ++i) {
-            segs.emplace_back(rim[static_cast<size_t>(i)], rim[static_cast<size_t>((i + 1) % kCircleSides)]);
+            segs.emplace_back(points[static_cast<size_t>(i + 1)],
+                              points[static_cast<size_t>(1 + (i + 1) % kCircleSides)]);
         }
         emitSegments(segs);
     }
@@ -146,13 +209,10 @@ void drawBox(float x, float y, float z, float width, float height, float depth) 
                           z + ((i & 4) ? 0.5f : -0.5f) * depth);
     }
     if (real::drawState().filled) {
-        static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-        auto& tris = trianglesScratch();
-        for (const auto& f : kFaces) {
-            for (int k : {0, 1, 2, 0, 2, 3}) tris.push_back(c[static_cast<size_t>(f[k])]);
-        }
-        emitTriangles(tris, real::drawState().color);
+        static constexpr std::array<uint16_t, 36> kFaces = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6,
+                                                            0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6,
+                                                            0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
+        emitTriangles(c.data(), 8, kFaces, 36, real::drawState().color);
     } else {
         static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                               {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -167,13 +227,13 @@ void drawBox(float x, float y, float z, float size) { drawBox(x, y, z, size, siz
 void drawSphere(float x, float y, float z, float radius) {
     // A globe with its poles up and down: resolution bands from pole to pole,
     // twice as many around.
-    const int rings = std::clamp(real::drawState().sphereResolution, 2, 64);
+    constexpr int kMaxRings = 64;
+    const int rings = std::clamp(real::drawState().sphereResolution, 2, kMaxRings);
     const int segments = rings * 2;
     static std::vector<ScreenPoint> grid;
     grid.assign(static_cast<size_t>((rings + 1) * segments), {});
-    auto at = [&](int ring, int seg) -> ScreenPoint& {
-        return grid[static_cast<size_t>(ring * segments + (seg % segments))];
-    };
+    auto index = [&](int ring, int seg) { return ring * segments + (seg % segments); };
+    auto at = [&](int ring, int seg) -> ScreenPoint& { return grid[static_cast<size_t>(index(ring, seg))]; };
     for (int ring = 0; ring <= rings; ++ring) {
         const float theta = std::numbers::pi_v<float> * static_cast<float>(ring) / static_cast<float>(rings);
         for (int seg = 0; seg < segments; ++seg) {
@@ -184,16 +244,22 @@ void drawSphere(float x, float y, float z, float radius) {
         }
     }
     if (real::drawState().filled) {
-        auto& tris = trianglesScratch();
+        static std::array<uint16_t, kMaxRings * 2 * kMaxRings * 2 * 3> triangles;
+        int count = 0;
+        auto add = [&](int a, int b, int c) {
+            triangles[static_cast<size_t>(count++)] = static_cast<uint16_t>(a);
+            triangles[static_cast<size_t>(count++)] = static_cast<uint16_t>(b);
+            triangles[static_cast<size_t>(count++)] = static_cast<uint16_t>(c);
+        };
         for (int ring = 0; ring < rings; ++ring) {
             for (int seg = 0; seg < segments; ++seg) {
-                const ScreenPoint a = at(ring, seg), b = at(ring, seg + 1);
-                const ScreenPoint c = at(ring + 1, seg + 1), d = at(ring + 1, seg);
-                if (ring > 0) tris.insert(tris.end(), {a, b, c});
-                if (ring < rings - 1) tris.insert(tris.end(), {a, c, d});
+                const int a = index(ring, seg), b = index(ring, seg + 1);
+                const int c = index(ring + 1, seg + 1), d = index(ring + 1, seg);
+                if (ring > 0) add(a, b, c);
+                if (ring < rings - 1) add(a, c, d);
             }
         }
-        emitTriangles(tris, real::drawState().color);
+        emitTriangles(grid.data(), static_cast<int>(grid.size()), triangles, count, real::drawState().color);
     } else {
         auto& segs = segmentsScratch();
         for (int ring = 1; ring < rings; ++ring) {  // parallels
@@ -222,13 +288,19 @@ void drawCircularGradient(Color inner, Color outer) {
     // corners are covered too.
     const float radius =
         std::hypot(w * 0.5f, h * 0.5f) / std::cos(std::numbers::pi_v<float> / kGradientSides);
-    Vertex* out = real::appendVertices(kGradientSides * 3);
+    // Point 0 is the centre, 1 to kGradientSides + 1 the rim, its first
+    // corner repeated at the end as the angle comes round.
+    const real::Mesh mesh = real::appendMesh(kGradientSides + 2, kGradientSides * 3);
+    mesh.vertices[0] = vertex(centre, inner);
+    for (int i = 0; i <= kGradientSides; ++i) {
+        const float angle = kTwoPi * static_cast<float>(i) / kGradientSides;
+        mesh.vertices[i + 1] =
+            vertex(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle), outer);
+    }
     for (int i = 0; i < kGradientSides; ++i) {
-        const float a0 = kTwoPi * static_cast<float>(i) / kGradientSides;
-        const float a1 = kTwoPi * static_cast<float>(i + 1) / kGradientSides;
-        *out++ = vertex(centre, inner);
-        *out++ = vertex({centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0), true}, outer);
-        *out++ = vertex({centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1), true}, outer);
+        mesh.indices[i * 3] = mesh.base;
+        mesh.indices[i * 3 + 1] = mesh.base + static_cast<Index>(i + 1);
+        mesh.indices[i * 3 + 2] = mesh.base + static_cast<Index>(i + 2);
     }
     real::primitiveDone();
     // The whole window in one layer: its own untextured run, so text drawn
