@@ -11,8 +11,10 @@ struct Color {
 
     constexpr Color() = default;
     constexpr Color(int red, int green, int blue, int alpha = 255)
-        : r(static_cast<uint8_t>(red)), g(static_cast<uint8_t>(green)),
-          b(static_cast<uint8_t>(blue)), a(static_cast<uint8_t>(alpha)) {}
+        : r(static_cast<uint8_t>(red)),
+          g(static_cast<uint8_t>(green)),
+          b(static_cast<uint8_t>(blue)),
+          a(static_cast<uint8_t>(alpha)) {}
 
     friend constexpr bool operator==(const Color&, const Color&) = default;
 };

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-namespace kit { struct FontAtlas; }
+namespace kit {
+struct FontAtlas;
+}
 
 class ofTrueTypeFont {
 public:

@@ -15,23 +15,23 @@ enum class DrawKind { Circle, Line, Box, Sphere, BitmapText, FontText, Gradient,
 
 struct DrawCall {
     DrawKind kind = DrawKind::Circle;
-    float x = 0, y = 0, z = 0;      // centre, start point or text origin
-    float x2 = 0, y2 = 0, z2 = 0;   // line end point
-    float radius = 0;               // circle, sphere; box edge when cubic
+    float x = 0, y = 0, z = 0;               // centre, start point or text origin
+    float x2 = 0, y2 = 0, z2 = 0;            // line end point
+    float radius = 0;                        // circle, sphere; box edge when cubic
     float width = 0, height = 0, depth = 0;  // box
-    Color color;                    // current colour, alpha = opacity
-    Color color2;                   // gradient outer colour
+    Color color;                             // current colour, alpha = opacity
+    Color color2;                            // gradient outer colour
     bool filled = true;
     float lineWidth = 1;
     int sphereResolution = 20;
-    std::string text;               // bitmap or font text
+    std::string text;  // bitmap or font text
 };
 
 struct SoundEvent {
-    std::string op;                 // "load", "play", "stop", "unload", "volume", "loop", "multiplay", "speed"
-    const void* player = nullptr;   // the ofSoundPlayer it concerns
-    std::string path;               // file of the player at that time
-    float value = 0;                // volume, speed, or 1/0 for flags; load, play: 1 if it loaded / sounded
+    std::string op;                // "load", "play", "stop", "unload", "volume", "loop", "multiplay", "speed"
+    const void* player = nullptr;  // the ofSoundPlayer it concerns
+    std::string path;              // file of the player at that time
+    float value = 0;               // volume, speed, or 1/0 for flags; load, play: 1 if it loaded / sounded
 };
 
 struct LogLine {
@@ -64,7 +64,7 @@ int soundingVoices();
 bool isFullscreen();
 bool isCursorHidden();
 Color backgroundColor();
-bool echoLog();               // whether log lines also go to stderr
+bool echoLog();  // whether log lines also go to stderr
 void setEchoLog(bool on);
 
 // Runs the app as the real loop would: setup once (unless already done), then

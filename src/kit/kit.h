@@ -34,15 +34,15 @@ uint64_t elapsedMillis();  // milliseconds since start
 
 // ---- Random -----------------------------------------------------------------
 constexpr int kRandMax = 32767;
-int rand();                         // next value of the shared sequence, 0..32767
-void srand(unsigned seed);          // restart the sequence; same seed, same values
-float random(float a, float b);     // one rand() scaled between a and b
-uint64_t randomDrawCount();         // rand() calls since start, for tests
+int rand();                      // next value of the shared sequence, 0..32767
+void srand(unsigned seed);       // restart the sequence; same seed, same values
+float random(float a, float b);  // one rand() scaled between a and b
+uint64_t randomDrawCount();      // rand() calls since start, for tests
 
 // ---- Drawing ----------------------------------------------------------------
 void setColor(int r, int g, int b, int a = 255);
-void setColor(Color c);                // with its own alpha
-void setColor(Color c, int alpha);     // its r, g, b with the given opacity
+void setColor(Color c);             // with its own alpha
+void setColor(Color c, int alpha);  // its r, g, b with the given opacity
 void fill();
 void noFill();
 void setLineWidth(float width);

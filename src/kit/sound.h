@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace kit { struct SoundPlayerState; }
+namespace kit {
+struct SoundPlayerState;
+}
 
 class ofSoundPlayer {
 public:
@@ -28,7 +30,7 @@ public:
     void setSpeed(float speed);
 
     bool isLoaded() const;
-    bool isPlaying() const;   // false when empty or the sound has ended
+    bool isPlaying() const;  // false when empty or the sound has ended
     float getVolume() const;
     bool getLoop() const;
     bool getMultiPlay() const;
