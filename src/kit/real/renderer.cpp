@@ -19,22 +19,41 @@
 namespace kit::real {
 namespace {
 
+// A growing array that keeps its room from frame to frame; what it hands out
+// is for the caller to write, not cleared first.
+template <class T>
+struct Pool {
+    std::vector<T> room;  // allocated elements, only ever grown
+    size_t size = 0;      // elements in use
+    T* grow(size_t count) {
+        if (size + count > room.size()) room.resize(std::max(room.size() * 2, size + count));
+        T* added = room.data() + size;
+        size += count;
+        return added;
+    }
+    void push(const T& item) { *grow(1) = item; }
+    void shrinkTo(size_t count) { size = count; }
+    T& operator[](size_t i) { return room[i]; }
+    T* data() { return room.data(); }
+    bool empty() const { return size == 0; }
+};
+
 struct Renderer {
-    bool ready = false;                 // a context exists and is set up
-    std::vector<Vertex> batch;          // vertices waiting for the next draw call
-    std::vector<Index> indices;         // their triangles, three indices each
-    std::vector<Vertex> scratch;        // where drawing goes while there is no context
-    std::vector<Index> scratchIndices;  // likewise for indices
-    unsigned batchTexture = 0;          // texture of the waiting vertices
-    bool batchTextured = false;         // whether any waiting vertex needs batchTexture
-    size_t primitiveStart = 0;          // where the vertices of the primitive being drawn begin
-    size_t primitiveIndexStart = 0;     // where its indices begin
-    std::vector<Vertex> clipped;        // a primitive cut to the window
-    unsigned boundTexture = 0;          // texture bound in OpenGL
-    bool texturing = false;             // whether GL_TEXTURE_2D is on
-    bool oneCallPerPrimitive = false;   // the unbatched mode
-    FrameStats current;                 // counts of the frame being drawn
-    FrameStats last;                    // counts of the last finished frame
+    bool ready = false;                // a context exists and is set up
+    Pool<Vertex> batch;                // vertices waiting for the next draw call
+    Pool<Index> indices;               // their triangles, three indices each
+    Pool<Vertex> scratch;              // where drawing goes while there is no context
+    Pool<Index> scratchIndices;        // likewise for indices
+    unsigned batchTexture = 0;         // texture of the waiting vertices
+    bool batchTextured = false;        // whether any waiting vertex needs batchTexture
+    size_t primitiveStart = 0;         // where the vertices of the primitive being drawn begin
+    size_t primitiveIndexStart = 0;    // where its indices begin
+    std::vector<Index> clipped;        // a primitive's indices after cutting to the window
+    unsigned boundTexture = 0;         // texture bound in OpenGL
+    bool texturing = false;            // whether GL_TEXTURE_2D is on
+    bool oneCallPerPrimitive = false;  // the unbatched mode
+    FrameStats current;                // counts of the frame being drawn
+    FrameStats last;                   // counts of the last finished frame
     // The view: window size and the camera distance at which the plane z = 0
     // shows one to one.
     float viewWidth = 1024;
@@ -113,35 +132,40 @@ struct ClipEdge {
 
 // Cuts the triangles of the primitive that begins at vertex start and index
 // indexStart to the window: if all its vertices are inside it stays as it is;
-// otherwise its triangles are written out one by one, those inside as they
-// are, those across the border cut and fanned, those outside left out.
+// otherwise triangles inside keep their vertices, those outside one edge go,
+// and those across the border are cut, their pieces fanned from new vertices.
+// The triangles stay in their order.
 void clipToWindow(size_t start, size_t indexStart) {
     auto& r = rs();
-    std::vector<Vertex>& batch = r.batch;
-    std::vector<Index>& indices = r.indices;
-    std::vector<Vertex>& out = r.clipped;
+    Pool<Vertex>& batch = r.batch;
+    Pool<Index>& indices = r.indices;
     const float x0 = kClipMargin, y0 = kClipMargin;
     const float x1 = r.viewWidth - kClipMargin, y1 = r.viewHeight - kClipMargin;
-    auto inside = [&](const Vertex& v) { return v.x >= x0 && v.x <= x1 && v.y >= y0 && v.y <= y1; };
-    bool allInside = true;
-    for (size_t i = start; i < batch.size() && allInside; ++i) allInside = inside(batch[i]);
-    if (allInside) return;
+    // One bit per window edge the vertex lies beyond.
+    auto outside = [&](const Vertex& v) {
+        return (v.x < x0 ? 1 : 0) | (v.x > x1 ? 2 : 0) | (v.y < y0 ? 4 : 0) | (v.y > y1 ? 8 : 0);
+    };
+    int anyOutside = 0;
+    for (size_t i = start; i < batch.size; ++i) anyOutside |= outside(batch[i]);
+    if (anyOutside == 0) return;
 
     const ClipEdge edges[4] = {{0, x0, true}, {0, x1, false}, {1, y0, true}, {1, y1, false}};
+    std::vector<Index>& out = r.clipped;
     out.clear();
     Vertex polygon[12], next[12];
-    for (size_t i = indexStart; i + 2 < indices.size(); i += 3) {
-        const Vertex& a = batch[indices[i]];
-        const Vertex& b = batch[indices[i + 1]];
-        const Vertex& c = batch[indices[i + 2]];
-        if (inside(a) && inside(b) && inside(c)) {
-            out.insert(out.end(), {a, b, c});
+    const size_t indexEnd = indices.size;
+    for (size_t i = indexStart; i + 2 < indexEnd; i += 3) {
+        const Index ia = indices[i], ib = indices[i + 1], ic = indices[i + 2];
+        const int oa = outside(batch[ia]), ob = outside(batch[ib]), oc = outside(batch[ic]);
+        if ((oa | ob | oc) == 0) {
+            out.insert(out.end(), {ia, ib, ic});
             continue;
         }
+        if ((oa & ob & oc) != 0) continue;  // wholly beyond one edge
         int count = 3;
-        polygon[0] = a;
-        polygon[1] = b;
-        polygon[2] = c;
+        polygon[0] = batch[ia];
+        polygon[1] = batch[ib];
+        polygon[2] = batch[ic];
         for (const ClipEdge& edge : edges) {
             int kept = 0;
             for (int k = 0; k < count; ++k) {
@@ -155,16 +179,15 @@ void clipToWindow(size_t start, size_t indexStart) {
             std::copy(next, next + count, polygon);
             if (count < 3) break;
         }
+        if (count < 3) continue;
+        const Index first = static_cast<Index>(batch.size);
+        std::copy(polygon, polygon + count, batch.grow(static_cast<size_t>(count)));
         for (int k = 1; k + 1 < count; ++k) {
-            out.push_back(polygon[0]);
-            out.push_back(polygon[k]);
-            out.push_back(polygon[k + 1]);
+            out.insert(out.end(), {first, first + static_cast<Index>(k), first + static_cast<Index>(k + 1)});
         }
     }
-    batch.resize(start);
-    indices.resize(indexStart);
-    for (size_t k = 0; k < out.size(); ++k) indices.push_back(static_cast<Index>(batch.size() + k));
-    batch.insert(batch.end(), out.begin(), out.end());
+    indices.shrinkTo(indexStart);
+    std::copy(out.begin(), out.end(), indices.grow(out.size()));
 }
 
 }  // namespace
@@ -185,8 +208,10 @@ void initRenderer() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    r.batch.reserve(1 << 16);
-    r.indices.reserve(1 << 17);
+    r.batch.grow(1 << 16);
+    r.batch.shrinkTo(0);
+    r.indices.grow(1 << 17);
+    r.indices.shrinkTo(0);
     // A software GL driver allocates and frees a few hundred kilobytes per
     // draw call; the C library would hand that back to the system at every
     // free and fault the pages in again at the next draw, which costs the
@@ -198,8 +223,8 @@ void initRenderer() {
 
 void shutdownRenderer() {
     auto& r = rs();
-    r.batch.clear();
-    r.indices.clear();
+    r.batch.shrinkTo(0);
+    r.indices.shrinkTo(0);
     r.primitiveStart = r.primitiveIndexStart = 0;
     r.ready = false;
     r.batchTexture = r.boundTexture = 0;
@@ -224,17 +249,16 @@ void setViewSize(int width, int height) {
     }
 }
 
-ScreenPoint project(float x, float y, float z) {
+Perspective perspectiveAt(float z) {
     const auto& r = rs();
     // The camera looks at the window centre from eyeDistance in front of the
     // plane z = 0; nearer than a tenth of that is clipped away.
     const float depth = r.eyeDistance - z;
     if (!(depth > r.eyeDistance * 0.1f)) return {};
-    const float scale = r.eyeDistance / depth;
-    const float cx = r.viewWidth * 0.5f;
-    const float cy = r.viewHeight * 0.5f;
-    return {cx + (x - cx) * scale, cy + (y - cy) * scale, true};
+    return {r.viewWidth * 0.5f, r.viewHeight * 0.5f, r.eyeDistance / depth, true};
 }
+
+ScreenPoint project(float x, float y, float z) { return perspectiveAt(z).at(x, y); }
 
 void startFrame(int framebufferWidth, int framebufferHeight) {
     auto& r = rs();
@@ -254,9 +278,10 @@ void finishFrame() {
 Mesh appendMesh(int vertexCount, int indexCount, unsigned texture) {
     auto& r = rs();
     if (!r.ready) {
-        r.scratch.resize(static_cast<size_t>(vertexCount));
-        r.scratchIndices.resize(static_cast<size_t>(indexCount));
-        return {r.scratch.data(), r.scratchIndices.data(), 0};
+        r.scratch.shrinkTo(0);
+        r.scratchIndices.shrinkTo(0);
+        return {r.scratch.grow(static_cast<size_t>(vertexCount)),
+                r.scratchIndices.grow(static_cast<size_t>(indexCount)), 0};
     }
     // Untextured vertices go with any texture, so the first text after them
     // joins their run.
@@ -265,18 +290,16 @@ Mesh appendMesh(int vertexCount, int indexCount, unsigned texture) {
         r.batchTexture = texture;
     }
     if (texture != 0) r.batchTextured = true;
-    const size_t start = r.batch.size();
-    const size_t indexStart = r.indices.size();
-    r.batch.resize(start + static_cast<size_t>(vertexCount));
-    r.indices.resize(indexStart + static_cast<size_t>(indexCount));
-    return {r.batch.data() + start, r.indices.data() + indexStart, static_cast<Index>(start)};
+    const Index base = static_cast<Index>(r.batch.size);
+    Vertex* vertices = r.batch.grow(static_cast<size_t>(vertexCount));
+    return {vertices, r.indices.grow(static_cast<size_t>(indexCount)), base};
 }
 
 void returnUnused(int vertexCount, int indexCount) {
     auto& r = rs();
     if (!r.ready) return;
-    r.batch.resize(r.batch.size() - static_cast<size_t>(vertexCount));
-    r.indices.resize(r.indices.size() - static_cast<size_t>(indexCount));
+    r.batch.shrinkTo(r.batch.size - static_cast<size_t>(vertexCount));
+    r.indices.shrinkTo(r.indices.size - static_cast<size_t>(indexCount));
 }
 
 Vertex* appendVertices(int count, unsigned texture) {
@@ -290,8 +313,8 @@ void primitiveDone() {
     ++r.current.primitives;
     if (!r.ready) return;
     clipToWindow(r.primitiveStart, r.primitiveIndexStart);
-    r.primitiveStart = r.batch.size();
-    r.primitiveIndexStart = r.indices.size();
+    r.primitiveStart = r.batch.size;
+    r.primitiveIndexStart = r.indices.size;
     if (r.oneCallPerPrimitive) flush();
 }
 
@@ -319,16 +342,17 @@ void flush() {
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
         // The index range is known here; the driver then need not scan the
         // indices for it.
-        if (!r.indices.empty()) {
-            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size() - 1),
-                                static_cast<GLsizei>(r.indices.size()), GL_UNSIGNED_INT, r.indices.data());
+        static const bool skipDraw = getenv("RENDER_SKIP_DRAW") != nullptr;
+        if (!r.indices.empty() && !skipDraw) {
+            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size - 1),
+                                static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, r.indices.data());
             ++r.current.drawCalls;
         }
-        r.current.vertices += static_cast<int>(r.batch.size());
-        r.current.indices += static_cast<int>(r.indices.size());
+        r.current.vertices += static_cast<int>(r.batch.size);
+        r.current.indices += static_cast<int>(r.indices.size);
     }
-    r.batch.clear();
-    r.indices.clear();
+    r.batch.shrinkTo(0);
+    r.indices.shrinkTo(0);
     r.batchTextured = false;
     r.primitiveStart = r.primitiveIndexStart = 0;
 }

@@ -44,6 +44,18 @@ bool rendererReady();
 // The screen perspective for a window of this size (screen coordinates).
 void setViewSize(int width, int height);
 ScreenPoint project(float x, float y, float z);
+// The screen perspective of the plane at depth z, for shapes that project
+// many points of one depth: at(x, y) equals project(x, y, z).
+struct Perspective {
+    float centreX = 0, centreY = 0;  // window centre
+    float scale = 1;                 // screen pixels per world unit at this depth
+    bool visible = false;            // false when behind the camera's near plane
+    ScreenPoint at(float x, float y) const {
+        if (!visible) return {};
+        return {centreX + (x - centreX) * scale, centreY + (y - centreY) * scale, true};
+    }
+};
+Perspective perspectiveAt(float z);
 
 // Frame bracket: viewport from the framebuffer, cleared to the background;
 // the end sends what is left and closes the frame's counts.

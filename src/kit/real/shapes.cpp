@@ -174,13 +174,14 @@ void setSphereResolution(int resolution) { real::drawState().sphereResolution = 
 void drawCircle(float x, float y, float z, float radius) {
     // Point 0 is the centre, 1 to kCircleSides the rim.
     const UnitCircle& unit = unitCircle();
+    const real::Perspective view = real::perspectiveAt(z);
     std::array<ScreenPoint, kCircleSides + 1> points;
     for (int i = 0; i < kCircleSides; ++i) {
-        points[static_cast<size_t>(i + 1)] = real::project(x + radius * unit.cos[static_cast<size_t>(i)],
-                                                           y + radius * unit.sin[static_cast<size_t>(i)], z);
+        points[static_cast<size_t>(i + 1)] = view.at(x + radius * unit.cos[static_cast<size_t>(i)],
+                                                     y + radius * unit.sin[static_cast<size_t>(i)]);
     }
     if (real::drawState().filled) {
-        points[0] = real::project(x, y, z);
+        points[0] = view.at(x, y);
         emitTriangles(points.data(), kCircleSides + 1, kDiscFan, kCircleSides * 3, real::drawState().color);
     } else {
         auto& segs = segmentsScratch();
