@@ -1,10 +1,13 @@
 // The real renderer's cost per frame, in a window under Xvfb: a frame of many
 // small shapes and the game's own frame (200 Bodies of every kind, 100 motes,
 // a warp, the feed and a quote), each sent in runs and one call per primitive.
-// Timed (second argument 0): clearing, drawing and sending the frame, CPU of
-// the drawing thread, the swap left out; (1): the whole frame with the swap,
-// CPU of every thread, the software rasteriser's included. First argument:
-// 1 batched, 0 one draw call per primitive. Counters: per frame.
+// Timed (second argument 0): clearing, drawing and sending the frame (the
+// draw handler and the sending of its last run), CPU of the drawing thread,
+// the swap left out; (1): the whole frame with the swap, CPU of every thread,
+// the software rasteriser's included. First argument: 1 batched, 0 one draw
+// call per primitive, 2 batched with the OpenGL draw calls left out, which
+// shows the kit's and the game's own share of the drawing thread's time.
+// Counters: per frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -123,9 +126,11 @@ void measure(benchmark::State& state, Draw&& draw) {
         state.SkipWithError("no window could be opened");
         return;
     }
-    const bool batched = state.range(0) == 1;
+    const bool batched = state.range(0) != 0;
+    const bool withoutDrawCalls = state.range(0) == 2;
     const bool wholeFrame = state.range(1) == 1;
     kit::real::setOneCallPerPrimitive(!batched);
+    kit::real::leaveOutDrawCalls(withoutDrawCalls);
     for (auto _ : state) {
         kit::real::beginFrame();
         draw();
@@ -139,17 +144,21 @@ void measure(benchmark::State& state, Draw&& draw) {
         }
     }
     kit::real::setOneCallPerPrimitive(false);
+    kit::real::leaveOutDrawCalls(false);
     const kit::real::FrameStats stats = kit::real::frameStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["primitives"] = stats.primitives;
     state.counters["vertices"] = stats.vertices;
+    state.counters["triangles"] = stats.indices / 3;
     state.counters["prims_per_call"] = stats.drawCalls > 0 ? double(stats.primitives) / stats.drawCalls : 0;
-    state.SetLabel(std::string(batched ? "batched" : "one call per primitive") +
+    state.SetLabel(std::string(withoutDrawCalls ? "batched, draw calls left out"
+                               : batched        ? "batched"
+                                                : "one call per primitive") +
                    (wholeFrame ? ", whole frame, all threads" : ", drawing thread"));
 }
 
 void BM_ShapesFrame(benchmark::State& state) { measure(state, shapesFrame); }
-BENCHMARK(BM_ShapesFrame)->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShapesFrame)->Args({1, 0})->Args({0, 0})->Args({2, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShapesFrame)->Args({1, 1})->Args({0, 1})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrame(benchmark::State& state) {
@@ -160,7 +169,7 @@ void BM_GameFrame(benchmark::State& state) {
     static std::unique_ptr<ofApp> app = gameFrame();
     measure(state, [] { app->draw(); });
 }
-BENCHMARK(BM_GameFrame)->Args({1, 0})->Args({0, 0})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GameFrame)->Args({1, 0})->Args({0, 0})->Args({2, 0})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GameFrame)->Args({1, 1})->Args({0, 1})->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,6 +22,9 @@ FrameStats frameStats();
 
 // One draw call per primitive instead of one per run; for measuring batching.
 void setOneCallPerPrimitive(bool on);
+// Does all the renderer's work but the OpenGL draw calls themselves (the
+// frame stays as cleared); for measuring the kit's own share of a frame.
+void leaveOutDrawCalls(bool on);
 
 // A frame by hand, in the order the run loop uses: events, then the app's
 // update, then beginFrame (clear to the background), drawing, endFrame (send

@@ -52,6 +52,7 @@ struct Renderer {
     unsigned boundTexture = 0;         // texture bound in OpenGL
     bool texturing = false;            // whether GL_TEXTURE_2D is on
     bool oneCallPerPrimitive = false;  // the unbatched mode
+    bool drawCallsLeftOut = false;     // everything but the draw calls, for measuring
     FrameStats current;                // counts of the frame being drawn
     FrameStats last;                   // counts of the last finished frame
     // The view: window size and the camera distance at which the plane z = 0
@@ -342,8 +343,7 @@ void flush() {
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
         // The index range is known here; the driver then need not scan the
         // indices for it.
-        static const bool skipDraw = getenv("RENDER_SKIP_DRAW") != nullptr;
-        if (!r.indices.empty() && !skipDraw) {
+        if (!r.indices.empty() && !r.drawCallsLeftOut) {
             glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size - 1),
                                 static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, r.indices.data());
             ++r.current.drawCalls;
@@ -376,6 +376,11 @@ FrameStats frameStats() { return rs().last; }
 void setOneCallPerPrimitive(bool on) {
     flush();
     rs().oneCallPerPrimitive = on;
+}
+
+void leaveOutDrawCalls(bool on) {
+    flush();
+    rs().drawCallsLeftOut = on;
 }
 
 FrameImage grabFrame() {
