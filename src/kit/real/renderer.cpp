@@ -189,6 +189,8 @@ void clipToWindow(size_t start, size_t indexStart) {
     }
     indices.shrinkTo(indexStart);
     std::copy(out.begin(), out.end(), indices.grow(out.size()));
+    // Nothing of it shows: its vertices need not be sent either.
+    if (out.empty()) batch.shrinkTo(start);
 }
 
 }  // namespace
