@@ -2,6 +2,8 @@
 // mouse steering the craft, the keys, its sound and the ways it ends.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "e2e/game_run.h"
 
 namespace e2e {
@@ -243,9 +245,17 @@ TEST_F(Game, PlaysItsMusicFromTheStart) {
 }
 
 TEST_F(Game, FlyingIntoAStarEntersItsSystemWithItsOwnSkyAndTheMusicPlaysOn) {
-    GameRun game;
-    ASSERT_TRUE(game.open()) << game.process().err();
-    ASSERT_TRUE(flyIntoAStar(game)) << "no star was reached";
+    // Every run has its own galaxy: a craft that meets a gate or a crowd of
+    // creatures before any star gets a fresh game.
+    std::unique_ptr<GameRun> run;
+    bool reached = false;
+    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
+        run = std::make_unique<GameRun>();
+        ASSERT_TRUE(run->open()) << run->process().err();
+        reached = flyIntoAStar(*run);
+    }
+    ASSERT_TRUE(reached) << "no star was reached in three games";
+    GameRun& game = *run;
     EXPECT_TRUE(game.craftShown(screenshot()));
     const size_t soFar = readWaveSamples(game.wavePath()).size();
     EXPECT_TRUE(waitFor(
