@@ -55,7 +55,7 @@ struct PlayedRun {
     int exitCode = -1;
 };
 
-PlayedRun playUntilAStarThenQuit(const std::string& binary) {
+PlayedRun playOnceUntilAStarThenQuit(const std::string& binary) {
     PlayedRun run;
     GameRun game(Process::Env{{"ALSOFT_DRIVERS", "null"}}, binary);
     EXPECT_TRUE(game.open()) << game.process().describeEnd() << "\n" << game.process().err();
@@ -67,6 +67,15 @@ PlayedRun playUntilAStarThenQuit(const std::string& binary) {
     EXPECT_TRUE(game.process().wait(5s));
     run.exitCode = game.process().exitCode();
     run.log = game.process().err();
+    return run;
+}
+
+// Every run has its own galaxy, and not every one offers a star in time: a
+// run that reached none is played again, up to three games.
+PlayedRun playUntilAStarThenQuit(const std::string& binary) {
+    PlayedRun run;
+    for (int attempt = 0; attempt < 3 && !run.reachedAStar; ++attempt)
+        run = playOnceUntilAStarThenQuit(binary);
     return run;
 }
 

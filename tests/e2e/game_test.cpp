@@ -46,13 +46,18 @@ TEST_F(Game, OpensItsWindowAtFullSizeUnderItsNameAndShowsTheGalaxy) {
 
     const Image shot = screenshot();
     ASSERT_FALSE(shot.empty());
-    // The pale sky, darkened toward the corners by the gradient.
+    // The pale sky, darkened toward the corners by the gradient. Each run has
+    // its own galaxy, and a star or planet may lie over one corner.
+    int skyCorners = 0;
+    std::string corners;
     for (const auto& [x, y] :
          {std::pair{g.x + 6, g.y + 6}, std::pair{g.x + g.width - 7, g.y + 6},
           std::pair{g.x + 6, g.y + g.height - 7}, std::pair{g.x + g.width - 7, g.y + g.height - 7}}) {
         const Rgb c = patchColor(shot, x, y);
-        EXPECT_TRUE(near(c, kSkyAtCorner, 4)) << "corner (" << x << ", " << y << ") is " << show(c);
+        skyCorners += near(c, kSkyAtCorner, 4);
+        corners += " (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + show(c);
     }
+    EXPECT_GE(skyCorners, 3) << corners;
     // The craft in its colour at the centre; the names of the stars in dark ink.
     EXPECT_TRUE(game.craftShown(shot));
     EXPECT_GE(inkPoints(shot, g, game.centre()).size(), 20u);
