@@ -179,5 +179,19 @@ TEST(GameWithoutDisplay, SaysSoInOneLineAndEndsWithAFailureStatus) {
     EXPECT_EQ(game.out(), "");
 }
 
+TEST(GameWithoutOpenGl21, SaysSoInOneLineAndEndsWithAFailureStatus) {
+    // Mesa can be told to offer an older OpenGL than the game asks for.
+    Process game(
+        {gamePath()},
+        {{"MESA_GL_VERSION_OVERRIDE", "1.4"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ALSOFT_DRIVERS", "null"}});
+    ASSERT_TRUE(game.wait(20s));
+    ASSERT_TRUE(game.exitedNormally()) << game.describeEnd();
+    EXPECT_NE(game.exitCode(), 0);
+    const auto log = lines(game.err());
+    ASSERT_EQ(log.size(), 1u) << game.err();
+    EXPECT_NE(log[0].find("OpenGL 2.1"), std::string::npos) << log[0];
+    EXPECT_EQ(game.out(), "");
+}
+
 }  // namespace
 }  // namespace e2e
