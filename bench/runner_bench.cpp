@@ -12,6 +12,7 @@
 #include "shell/globals.h"
 #include "shell/ofApp.h"
 #include "shell/sim_run.h"
+#include "support/started_game.h"
 
 namespace {
 
@@ -23,14 +24,11 @@ struct NullBuffer : std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// A started game whose frames are not recorded, as the runner plays it.
 std::unique_ptr<ofApp> startedGame(unsigned seed) {
-    kit::headless::reset(1024, 768);
+    auto app = startGame(seed);
     kit::headless::setRecording(false);
     kit::headless::setEchoLog(false);
-    resetProcessState();
-    kit::srand(seed);
-    auto app = std::make_unique<ofApp>();
-    kit::headless::runSetup(*app);
     return app;
 }
 
