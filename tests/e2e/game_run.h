@@ -214,15 +214,18 @@ inline std::optional<std::pair<int, int>> biggestBody(const Image& img, const Ge
     return std::pair{static_cast<int>(sumX[best] / count[best]), static_cast<int>(sumY[best] / count[best])};
 }
 
-// Whether the galaxy's sky still shows in the window's corners.
-inline bool galaxySkyShown(const Image& img, const Geometry& g) {
+// How many of the window's four corners show the galaxy's sky.
+inline int galaxySkyCorners(const Image& img, const Geometry& g) {
     int corners = 0;
     for (const auto& [x, y] :
          {std::pair{g.x + 3, g.y + 3}, std::pair{g.x + g.width - 4, g.y + 3},
           std::pair{g.x + 3, g.y + g.height - 4}, std::pair{g.x + g.width - 4, g.y + g.height - 4}})
         if (countNear(img, x, y, 2, kSkyAtCorner, 4) >= 13) ++corners;
-    return corners >= 3;
+    return corners;
 }
+
+// Whether the galaxy's sky still shows: a star or a tether may cover a corner.
+inline bool galaxySkyShown(const Image& img, const Geometry& g) { return galaxySkyCorners(img, g) >= 3; }
 
 // Steers the craft into the biggest star in view until the galaxy's sky gives
 // way to a star system's. True once it has.
@@ -232,7 +235,8 @@ inline bool flyIntoAStar(GameRun& game, std::chrono::milliseconds limit = 30s) {
     while (Clock::now() < end) {
         const Image shot = screenshot();
         if (shot.empty() || !game.process().running()) return false;
-        if (!galaxySkyShown(shot, g)) return true;
+        // Another sky in (nearly) every corner; two covered corners are not yet a star system.
+        if (galaxySkyCorners(shot, g) <= 1) return true;
         // Aim at the star where it is now; the craft heads straight for it.
         if (const auto star = biggestBody(shot, g, game.pointer())) {
             game.pointerAt(star->first, star->second);
