@@ -1,19 +1,24 @@
-// The batching renderer on OpenGL 2.1: shapes arrive as indexed triangles
-// already in window pixels, wait in one vertex and one index array and go out
-// with one glDrawRangeElements per run of equal texture, so the drawing order,
-// and with it the blending, stays exactly as the calls came. Shared corners
-// are sent once, which is what a software driver pays for per vertex.
+// The batching renderer on OpenGL 2.1 and WebGL 1: shapes arrive as indexed
+// triangles already in window pixels, wait in one vertex and one index array
+// and go out with one draw call per run of equal texture, so the drawing
+// order, and with it the blending, stays exactly as the calls came. Shared
+// corners are sent once, which is what a software driver pays for per vertex.
+// One tiny shader pair serves both APIs: colour from the vertices, coverage
+// from the texture's alpha.
 #include "kit/real/renderer.h"
 
-#include <epoxy/gl.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "kit/font_atlas.h"
+#include "kit/kit.h"
+#include "kit/real/gl.h"
 #include "kit/real/render_stats.h"
 
 namespace kit::real {
@@ -39,18 +44,23 @@ struct Pool {
 };
 
 struct Renderer {
-    bool ready = false;                // a context exists and is set up
-    Pool<Vertex> batch;                // vertices waiting for the next draw call
-    Pool<Index> indices;               // their triangles, three indices each
-    Pool<Vertex> scratch;              // where drawing goes while there is no context
-    Pool<Index> scratchIndices;        // likewise for indices
-    unsigned batchTexture = 0;         // texture of the waiting vertices
-    bool batchTextured = false;        // whether any waiting vertex needs batchTexture
-    size_t primitiveStart = 0;         // where the vertices of the primitive being drawn begin
-    size_t primitiveIndexStart = 0;    // where its indices begin
-    std::vector<Index> clipped;        // a primitive's indices after cutting to the window
-    unsigned boundTexture = 0;         // texture bound in OpenGL
-    bool texturing = false;            // whether GL_TEXTURE_2D is on
+    bool ready = false;                   // a context exists and is set up
+    Pool<Vertex> batch;                   // vertices waiting for the next draw call
+    Pool<Index> indices;                  // their triangles, three indices each
+    Pool<Vertex> scratch;                 // where drawing goes while there is no context
+    Pool<Index> scratchIndices;           // likewise for indices
+    unsigned batchTexture = 0;            // texture of the waiting vertices
+    bool batchTextured = false;           // whether any waiting vertex needs batchTexture
+    size_t primitiveStart = 0;            // where the vertices of the primitive being drawn begin
+    size_t primitiveIndexStart = 0;       // where its indices begin
+    std::vector<Index> clipped;           // a primitive's indices after cutting to the window
+    unsigned boundTexture = 0;            // texture bound in OpenGL
+    bool texturing = false;               // whether the textured program is in use
+    GLuint solidProgram = 0;              // colour from the vertices alone
+    GLuint textProgram = 0;               // the same, times the texture's alpha
+    GLint solidView = -1, textView = -1;  // their window-to-clip-space uniforms
+    GLuint vertexBuffer = 0;              // the batch as it goes to WebGL
+    GLuint indexBuffer = 0;
     bool oneCallPerPrimitive = false;  // the unbatched mode
     bool drawCallsLeftOut = false;     // everything but the draw calls, for measuring
     FrameStats current;                // counts of the frame being drawn
@@ -82,6 +92,139 @@ void releaseTexture(unsigned texture) {
     if (r.boundTexture == texture) r.boundTexture = 0;
     const GLuint name = texture;
     glDeleteTextures(1, &name);
+}
+
+// ---- the shader pair ----
+// Vertices arrive in window pixels; the view uniform maps them to clip space
+// (x from 0 to the width, y from the top down), as an orthographic camera
+// over the window would.
+constexpr const char* kVertexShader = R"(
+uniform vec4 view;  // scale x, scale y, offset x, offset y
+attribute vec2 position;
+attribute vec2 texCoord;
+attribute vec4 color;
+varying vec4 vColor;
+varying vec2 vTexCoord;
+void main() {
+    vColor = color;
+    vTexCoord = texCoord;
+    gl_Position = vec4(position * view.xy + view.zw, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSolidFragmentShader = R"(
+varying vec4 vColor;
+void main() { gl_FragColor = vColor; }
+)";
+
+constexpr const char* kTextFragmentShader = R"(
+uniform sampler2D atlas;
+varying vec4 vColor;
+varying vec2 vTexCoord;
+void main() { gl_FragColor = vec4(vColor.rgb, vColor.a * texture2D(atlas, vTexCoord).a); }
+)";
+
+// The same sources serve GLSL 1.20 and GLSL ES 1.00; ES wants a default
+// precision for fragment shaders.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVertexHeader = "#version 100\n";
+constexpr const char* kFragmentHeader = "#version 100\nprecision mediump float;\n";
+#else
+constexpr const char* kVertexHeader = "#version 120\n";
+constexpr const char* kFragmentHeader = "#version 120\n";
+#endif
+
+// Attribute slots, bound before linking so both programs share them.
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+GLuint compileShader(GLenum kind, const char* header, const char* body) {
+    const GLuint shader = glCreateShader(kind);
+    const char* sources[2] = {header, body};
+    glShaderSource(shader, 2, sources, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char info[1024] = {};
+        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+        logError(std::string("renderer: a shader does not compile: ") + info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint linkProgram(const char* fragmentBody) {
+    const GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexHeader, kVertexShader);
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentHeader, fragmentBody);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glBindAttribLocation(program, kPosition, "position");
+        glBindAttribLocation(program, kTexCoord, "texCoord");
+        glBindAttribLocation(program, kColor, "color");
+        glLinkProgram(program);
+        GLint ok = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (ok != GL_TRUE) {
+            char info[1024] = {};
+            glGetProgramInfoLog(program, sizeof info, nullptr, info);
+            logError(std::string("renderer: the shaders do not link: ") + info);
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    // The program keeps what it needs of them.
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    return program;
+}
+
+void useProgram(bool textured) {
+    auto& r = rs();
+    glUseProgram(textured ? r.textProgram : r.solidProgram);
+    r.texturing = textured;
+}
+
+// Maps window pixels to clip space in both programs.
+void setViewUniforms() {
+    auto& r = rs();
+    const GLfloat scaleX = 2.0f / r.viewWidth, scaleY = -2.0f / r.viewHeight;
+    glUseProgram(r.textProgram);
+    glUniform4f(r.textView, scaleX, scaleY, -1.0f, 1.0f);
+    glUseProgram(r.solidProgram);
+    glUniform4f(r.solidView, scaleX, scaleY, -1.0f, 1.0f);
+    useProgram(r.texturing);
+}
+
+// Where the attributes read the vertices: the bound buffer from offset 0 on
+// WebGL, the batch's own memory on the desktop (the driver copies client
+// arrays on its fast streaming path).
+void pointAttributes(const Vertex* vertices) {
+    const char* base = reinterpret_cast<const char*>(vertices);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, x));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), base + offsetof(Vertex, u));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), base + offsetof(Vertex, r));
+}
+
+// Sends the batch's vertices and triangles.
+void drawBatch() {
+    auto& r = rs();
+#ifdef __EMSCRIPTEN__
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.batch.size * sizeof(Vertex)), r.batch.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.indices.size * sizeof(Index)),
+                 r.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, nullptr);
+#else
+    pointAttributes(r.batch.data());
+    // The index range is known here; the driver then need not scan the
+    // indices for it.
+    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size - 1),
+                        static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, r.indices.data());
+#endif
 }
 
 unsigned uploadAlpha(int width, int height, const uint8_t* pixels) {
@@ -197,20 +340,39 @@ void clipToWindow(size_t start, size_t indexStart) {
 
 DrawState& drawState() { return state(); }
 
-void initRenderer() {
+bool initRenderer() {
     auto& r = rs();
+    r.solidProgram = linkProgram(kSolidFragmentShader);
+    r.textProgram = linkProgram(kTextFragmentShader);
+    if (r.solidProgram == 0 || r.textProgram == 0) {
+        if (r.solidProgram != 0) glDeleteProgram(r.solidProgram);
+        if (r.textProgram != 0) glDeleteProgram(r.textProgram);
+        r.solidProgram = r.textProgram = 0;
+        return false;
+    }
+    r.solidView = glGetUniformLocation(r.solidProgram, "view");
+    r.textView = glGetUniformLocation(r.textProgram, "view");
+    glUseProgram(r.textProgram);
+    glUniform1i(glGetUniformLocation(r.textProgram, "atlas"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    useProgram(false);
+
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // Colour from the vertices, coverage from the texture's alpha.
-    glDisable(GL_TEXTURE_2D);
-    r.texturing = false;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+#ifdef __EMSCRIPTEN__
+    // WebGL draws only from buffers: one for vertices and one for indices,
+    // refilled for every draw call.
+    glGenBuffers(1, &r.vertexBuffer);
+    glGenBuffers(1, &r.indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
+    pointAttributes(nullptr);
+#endif
     r.batch.grow(1 << 16);
     r.batch.shrinkTo(0);
     r.indices.grow(1 << 17);
@@ -219,9 +381,13 @@ void initRenderer() {
     // draw call; the C library would hand that back to the system at every
     // free and fault the pages in again at the next draw, which costs the
     // drawing thread more than the drawing. Keep up to 64 MB of free heap.
+#ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
     r.ready = true;
     kit::releaseAtlasTexture = &releaseTexture;
+    setViewUniforms();
+    return true;
 }
 
 void shutdownRenderer() {
@@ -231,7 +397,10 @@ void shutdownRenderer() {
     r.primitiveStart = r.primitiveIndexStart = 0;
     r.ready = false;
     r.batchTexture = r.boundTexture = 0;
-    // The textures go with the context.
+    r.texturing = false;
+    // The programs, buffers and textures go with the context.
+    r.solidProgram = r.textProgram = 0;
+    r.vertexBuffer = r.indexBuffer = 0;
     kit::releaseAtlasTexture = nullptr;
 }
 
@@ -243,13 +412,7 @@ void setViewSize(int width, int height) {
     r.viewHeight = static_cast<float>(std::max(height, 1));
     // 60 degrees of vertical field of view: half the height over tan(30°).
     r.eyeDistance = r.viewHeight * 0.5f / std::tan(std::numbers::pi_v<float> / 6.0f);
-    if (r.ready) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, r.viewWidth, r.viewHeight, 0, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    }
+    if (r.ready) setViewUniforms();
 }
 
 Perspective perspectiveAt(float z) {
@@ -327,27 +490,13 @@ void flush() {
     if (r.ready) {
         // A run without text goes untextured: a software rasteriser then
         // fills its pixels without a texture fetch each.
-        if (r.batchTextured != r.texturing) {
-            r.texturing = r.batchTextured;
-            if (r.texturing) {
-                glEnable(GL_TEXTURE_2D);
-            } else {
-                glDisable(GL_TEXTURE_2D);
-            }
-        }
+        if (r.batchTextured != r.texturing) useProgram(r.batchTextured);
         if (r.batchTextured && r.boundTexture != r.batchTexture) {
             glBindTexture(GL_TEXTURE_2D, r.batchTexture);
             r.boundTexture = r.batchTexture;
         }
-        const Vertex* v = r.batch.data();
-        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v->x);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->u);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v->r);
-        // The index range is known here; the driver then need not scan the
-        // indices for it.
         if (!r.indices.empty() && !r.drawCallsLeftOut) {
-            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size - 1),
-                                static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, r.indices.data());
+            drawBatch();
             ++r.current.drawCalls;
         }
         r.current.vertices += static_cast<int>(r.batch.size);
@@ -398,7 +547,9 @@ FrameImage grabFrame() {
     image.scaleY = static_cast<float>(image.height) / r.viewHeight;
     image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifndef __EMSCRIPTEN__
     glReadBuffer(GL_BACK);
+#endif
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     return image;
 }

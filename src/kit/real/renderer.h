@@ -37,7 +37,8 @@ struct DrawState {
 DrawState& drawState();
 
 // Context set-up and tear-down; drawing without a context does nothing.
-void initRenderer();
+// False (with the reason logged) when the shaders will not build.
+bool initRenderer();
 void shutdownRenderer();
 bool rendererReady();
 

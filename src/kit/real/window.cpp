@@ -313,7 +313,13 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     w.savedWidth = width;
     w.savedHeight = height;
     glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
-    real::initRenderer();
+    if (!real::initRenderer()) {
+        std::fprintf(stderr, "%s: the OpenGL 2.1 context cannot run the game's shaders\n", title.c_str());
+        glfwDestroyWindow(w.handle);
+        w.handle = nullptr;
+        glfwTerminate();
+        return false;
+    }
     refreshSizes();
     return true;
 }
