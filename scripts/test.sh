@@ -1,6 +1,7 @@
 #!/bin/sh
-# Sets up, builds and runs every test: a normal build, then the same tests in
-# an AddressSanitizer + UndefinedBehaviorSanitizer build. Starts its own Xvfb
+# Sets up, builds and runs every test: a normal build, a Release build with
+# its headless tests, then every test again in an AddressSanitizer +
+# UndefinedBehaviorSanitizer build. Starts its own Xvfb
 # for the real-window tests; sound goes to OpenAL Soft's null or wave output.
 set -eu
 cd "$(dirname "$0")/.."
@@ -27,6 +28,12 @@ export LIBGL_ALWAYS_SOFTWARE=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+# The Release build of everything, as the benchmarks are built; the headless
+# tests run in it too, so the golden runs hold at every optimisation level.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-release -j "$JOBS"
+(cd build-release && ctest --output-on-failure -j "$JOBS" --timeout 600 -L unit)
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE=ON -DORRERY_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$JOBS"
