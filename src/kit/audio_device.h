@@ -37,6 +37,8 @@ void setVoiceLoop(VoiceId voice, bool loop);
 bool isVoicePlaying(VoiceId voice);
 // Periodic work: reclaims voices that ended or finished fading.
 void update();
+// No device from here on: buffers are still made, voices never sound.
+void disableDevice();
 
 // One player operation, for the headless record; the real device ignores it.
 void trace(const char* op, const void* player, const std::string& path, float value);

@@ -40,7 +40,8 @@ struct LogLine {
 };
 
 // Back to a fresh state: records emptied, clock at 0, window 1024 by 768,
-// drawing state at its defaults. The random sequence is left alone.
+// drawing state at its defaults, live play (no recording or replay). The
+// random sequence is left alone.
 void reset(int width = 1024, int height = 768);
 void setWindowSize(int width, int height);
 void setClock(double ms);

@@ -30,7 +30,8 @@ void setFullscreen(bool on);
 void hideCursor();
 
 // ---- Time -------------------------------------------------------------------
-uint64_t elapsedMillis();  // milliseconds since start
+uint64_t elapsedMillis();      // milliseconds since start
+uint64_t lastElapsedMillis();  // the clock as the game last read it; 0 before any reading
 
 // ---- Random -----------------------------------------------------------------
 constexpr int kRandMax = 32767;
@@ -38,6 +39,13 @@ int rand();                      // next value of the shared sequence, 0..32767
 void srand(unsigned seed);       // restart the sequence; same seed, same values
 float random(float a, float b);  // one rand() scaled between a and b
 uint64_t randomDrawCount();      // rand() calls since start, for tests
+// The window's opening starts the sequence from the system's millisecond tick,
+// or from the seed chosen here beforehand (the player's --seed, a replay).
+void chooseStartupSeed(uint32_t seed);
+uint32_t startupSeed();  // the seed the sequence started from when the window opened
+// For backends: starts the sequence when the window opens, from the chosen
+// seed or else from tickSeed.
+void seedAtStartup(uint32_t tickSeed);
 
 // ---- Drawing ----------------------------------------------------------------
 void setColor(int r, int g, int b, int a = 255);

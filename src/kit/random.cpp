@@ -1,6 +1,7 @@
 // The shared random sequence. Our own generator, so that a seed gives the same
 // Areas on every platform: the classic linear congruence, top 15 bits out.
 #include <algorithm>
+#include <optional>
 
 #include "kit/kit.h"
 
@@ -8,6 +9,8 @@ namespace kit {
 namespace {
 uint32_t state = 1;
 uint64_t draws = 0;
+std::optional<uint32_t> chosenSeed;
+uint32_t usedSeed = 1;
 }  // namespace
 
 int rand() {
@@ -28,5 +31,13 @@ float random(float a, float b) {
 }
 
 uint64_t randomDrawCount() { return draws; }
+
+void chooseStartupSeed(uint32_t seed) { chosenSeed = seed; }
+uint32_t startupSeed() { return usedSeed; }
+
+void seedAtStartup(uint32_t tickSeed) {
+    usedSeed = chosenSeed.value_or(tickSeed);
+    kit::srand(usedSeed);
+}
 
 }  // namespace kit

@@ -44,4 +44,7 @@ private:
 namespace kit {
 // The sound system's periodic work: reclaims finished voices.
 void soundUpdate();
+// Opens no sound device from here on: every player behaves as it does on a
+// machine without one (loads, plays nothing, is never playing).
+void muteSound();
 }  // namespace kit

@@ -7,6 +7,7 @@
 
 #include "kit/audio_device.h"
 #include "kit/kit.h"
+#include "kit/recording_hooks.h"
 
 namespace kit {
 
@@ -60,6 +61,7 @@ void release(SoundPlayerState& s) {
 }  // namespace
 
 void soundUpdate() { audio::update(); }
+void muteSound() { audio::disableDevice(); }
 
 }  // namespace kit
 
@@ -134,9 +136,10 @@ void ofSoundPlayer::setSpeed(float speed) {
 
 bool ofSoundPlayer::isLoaded() const { return state_->buffer != 0; }
 
+// An answer the game acts on: it goes through the recording.
 bool ofSoundPlayer::isPlaying() const {
-    return std::ranges::any_of(state_->voices,
-                               [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); });
+    return kit::recording::playingRead(std::ranges::any_of(
+        state_->voices, [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
 }
 
 float ofSoundPlayer::getVolume() const { return state_->volume; }

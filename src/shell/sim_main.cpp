@@ -18,6 +18,15 @@ int main(int argc, char** argv) {
         std::cout << simUsage();
         return 0;
     }
+    if (!parsed.options.replayFile.empty()) {
+        kit::recording::Tape tape;
+        std::string error;
+        if (!kit::recording::loadTape(parsed.options.replayFile, tape, error)) {
+            std::cerr << "sim: " << error << '\n';
+            return 2;
+        }
+        return replaySim(parsed.options, tape, std::cout, std::cerr);
+    }
     std::vector<PointerMove> path;
     if (!parsed.options.pointerFile.empty()) {
         std::string error;

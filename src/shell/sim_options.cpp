@@ -7,7 +7,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <set>
 #include <sstream>
+
+#include "shell/game_options.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
         return result;
     };
 
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::string value;
@@ -60,8 +64,10 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
             value = args[++i];
             return true;
         };
-        const bool flag = name == "--help" || name == "-h" || name == "--bodies" || name == "--pretty";
+        const bool flag =
+            name == "--help" || name == "-h" || name == "--bodies" || name == "--pretty" || name == "--draws";
         if (flag && hasInlineValue) return fail("option " + name + " takes no value");
+        given.insert(name);
 
         if (name == "--help" || name == "-h") {
             o.help = true;
@@ -69,11 +75,13 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
             o.bodies = true;
         } else if (name == "--pretty") {
             o.pretty = true;
+        } else if (name == "--draws") {
+            o.draws = true;
         } else if (name == "--seed") {
             if (!takeValue()) return fail("option --seed needs a value");
-            if (!parseNumber(value, o.seed))
+            if (!parseSeed(value, o.seed))
                 return fail("option --seed: " + quoted(value) +
-                            " is not a whole number from 0 to 4294967295");
+                            " is not a whole number from -2147483648 to 4294967295");
         } else if (name == "--frames") {
             if (!takeValue()) return fail("option --frames needs a value");
             if (!parseNumber(value, o.frames) || o.frames < 0)
@@ -102,6 +110,10 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
                             " is not FRAME:KEY (a frame of 0 or more, and one character, \"space\" or a key "
                             "code)");
             o.keys.push_back(release);
+        } else if (name == "--replay") {
+            if (!takeValue()) return fail("option --replay needs a file name");
+            if (value.empty()) return fail("option --replay: the file name is empty");
+            o.replayFile = value;
         } else if (name == "--every") {
             if (!takeValue()) return fail("option --every needs a value");
             if (!parseNumber(value, o.every) || o.every < 1)
@@ -111,6 +123,13 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
         }
     }
     if (o.wander && !o.pointerFile.empty()) return fail("options --pointer and --wander cannot be combined");
+    if (!o.replayFile.empty()) {
+        // A recording holds its own seed, pace and input.
+        for (const char* other : {"--seed", "--frames", "--frame-ms", "--pointer", "--wander", "--key"}) {
+            if (given.contains(other))
+                return fail(std::string("options --replay and ") + other + " cannot be combined");
+        }
+    }
     return result;
 }
 
@@ -167,13 +186,18 @@ Options:
   --wander SEED    a built-in wandering pointer with its own seed
   --key FRAME:KEY  release KEY just before FRAME: one character (f, g, k, l),
                    "space", or a key code of two or more digits; repeatable
+  --replay FILE    replay a recording the game made with --record; the last
+                   summary equals the one the recording ends with
   --every N        also print a summary after every N frames
   --bodies         list every Body with all its fields in each summary
+  --draws          add "drawsHash" to each summary: a hash of every draw call
+                   of that frame, in order, with all its values
   --pretty         indent the JSON
   --help           show this text
 
 Frames count from 1; events for frame 0 come before the first frame.
-Exit status: 0 when the run completes, 2 on a bad option or pointer file
-(with a message on stderr and nothing on stdout).
+Exit status: 0 when the run completes, 1 when a replay ends otherwise than
+its recording, 2 on a bad option, pointer file or recording (with a message
+on stderr and nothing on stdout).
 )";
 }

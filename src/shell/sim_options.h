@@ -29,6 +29,8 @@ struct SimOptions {
     int64_t every = 0;               // a summary every N frames too; 0 only at the end
     bool bodies = false;             // list every Body in each summary
     bool pretty = false;             // indented JSON instead of one line per summary
+    bool draws = false;              // each summary also hashes the draw record of its frame
+    std::string replayFile;          // replay this recording instead of running from the options
     bool help = false;
 };
 

@@ -17,6 +17,22 @@ constexpr int64_t kWanderGlide = 30;  // frames a glide to the target takes
 void write(std::ostream& out, const SimJson& summary, bool pretty) {
     out << summary.dump(pretty ? 2 : -1) << '\n';
 }
+
+// The draw record is kept only for frames that are summarised.
+void recordDrawsOf(const SimOptions& options, bool summarised) {
+    kit::headless::clearRecords();
+    kit::headless::setRecording(options.draws && summarised);
+}
+
+SimJson summaryOf(const ofApp& app, int64_t frame, const SimOptions& options) {
+    SimJson s = simSummary(app, frame, options.bodies);
+    if (options.draws) s["drawsHash"] = hexHash(hashDrawCalls(kit::headless::drawCalls()));
+    return s;
+}
+
+bool summarised(const SimOptions& options, int64_t frame, int64_t last) {
+    return frame == last || (options.every > 0 && frame % options.every == 0);
+}
 }  // namespace
 
 WanderPath::WanderPath(uint32_t seed, int width, int height)
@@ -48,15 +64,26 @@ PointerMove WanderPath::next(int64_t frame) {
     return move;
 }
 
-int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out) {
+namespace {
+// Every process-wide value back to its start, the kit's too.
+void freshProcess(int width, int height) {
     resetProcessState();
-    kit::headless::reset(1024, 768);
+    kit::headless::reset(width, height);
     kit::headless::setRecording(false);
     kit::headless::setEchoLog(false);
-    kit::srand(options.seed);
+}
 
+std::unique_ptr<ofApp> newApp() {
     auto app = std::make_unique<ofApp>();
     app->messages.keepPosted = true;
+    return app;
+}
+}  // namespace
+
+int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out) {
+    freshProcess(1024, 768);
+    kit::srand(options.seed);
+    auto app = newApp();
     kit::headless::runSetup(*app);
 
     std::vector<PointerMove> moves = path;
@@ -80,11 +107,47 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
         for (; nextKey < keys.size() && keys[nextKey].frame <= frame; ++nextKey) {
             app->keyReleased(keys[nextKey].key);
         }
+        recordDrawsOf(options, summarised(options, frame, options.frames));
         kit::headless::runFrames(*app, 1, options.frameMs);
         if (options.every > 0 && frame % options.every == 0 && frame != options.frames) {
-            write(out, simSummary(*app, frame, options.bodies), options.pretty);
+            write(out, summaryOf(*app, frame, options), options.pretty);
         }
     }
-    write(out, simSummary(*app, options.frames, options.bodies), options.pretty);
+    write(out, summaryOf(*app, options.frames, options), options.pretty);
     return out.good() ? 0 : 1;
+}
+
+int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::ostream& out,
+              std::ostream& err) {
+    namespace rec = kit::recording;
+    freshProcess(tape.width, tape.height);
+    kit::setFullscreen(tape.fullscreen);
+    kit::srand(tape.seed);
+    rec::startReplay(tape);
+    auto app = newApp();
+    ofBaseApp& deck = rec::front(*app);
+    kit::headless::runSetup(deck);
+    const auto last = static_cast<int64_t>(tape.frames.size()) - 1;
+    while (!rec::replayEnded()) {
+        const int64_t frame = rec::frameCount() + 1;
+        recordDrawsOf(options, summarised(options, frame, last));
+        kit::headless::runFrames(deck, 1, options.frameMs);
+        if (options.every > 0 && frame % options.every == 0 && frame != last)
+            write(out, summaryOf(*app, frame, options), options.pretty);
+    }
+    const int64_t frames = rec::frameCount();
+    write(out, summaryOf(*app, frames, options), options.pretty);
+
+    int status = out.good() ? 0 : 1;
+    if (!rec::replayProblem().empty()) {
+        err << "sim: the game went another way than the recording at " << rec::replayProblem() << '\n';
+        status = 1;
+    } else if (tape.cutAfter >= 0) {
+        err << "sim: the recording was cut short; replayed its " << tape.cutAfter << " whole frames\n";
+    } else if (simSummary(*app, frames, false).dump() != tape.summary) {
+        err << "sim: the replay ends differently from the recording\n";
+        status = 1;
+    }
+    rec::stop();
+    return status;
 }

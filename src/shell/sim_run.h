@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "kit/recording.h"
 #include "shell/sim_options.h"
 
 // A pointer that glides to a new random spot in the window every two
@@ -28,3 +29,10 @@ private:
 // Runs the game from a fresh process state and writes the summaries; returns
 // the exit status. The pointer path must already be read.
 int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out);
+
+// Replays a recording on the headless kit: its seed, window, clock readings,
+// input and "is playing" answers in place of the options' own. Writes the
+// summaries to out and any disagreement with the recording to err; returns 0
+// when the replay ends as the recording does, 1 otherwise.
+int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::ostream& out,
+              std::ostream& err);

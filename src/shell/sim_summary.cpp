@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "kit/headless.h"
@@ -31,13 +32,50 @@ SimJson value(const Vec3& v) { return SimJson::array({number(v.x), number(v.y), 
 SimJson value(const Color& c) { return SimJson::array({c.r, c.g, c.b, c.a}); }
 SimJson value(const NameGenerator& g) { return SimJson{{"lastRoll", g.lastRoll}, {"buffer", g.buffer}}; }
 
-std::string hex(uint64_t v) {
+class Fnv {
+public:
+    template <typename T>
+    void add(const T& value) {
+        unsigned char raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        for (const unsigned char byte : raw) hash_ = (hash_ ^ byte) * 1099511628211ull;
+    }
+    void add(const std::string& text) {
+        add(static_cast<uint64_t>(text.size()));
+        for (const char c : text) add(c);
+    }
+    void add(const Color& c) {
+        for (const uint8_t channel : {c.r, c.g, c.b, c.a}) add(channel);
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+};
+
+}  // namespace
+
+std::string hexHash(uint64_t v) {
     char text[19];
     std::snprintf(text, sizeof(text), "%016llx", static_cast<unsigned long long>(v));
     return text;
 }
 
-}  // namespace
+uint64_t hashDrawCalls(const std::vector<kit::headless::DrawCall>& calls) {
+    Fnv fnv;
+    for (const auto& c : calls) {
+        fnv.add(static_cast<int>(c.kind));
+        for (const float v :
+             {c.x, c.y, c.z, c.x2, c.y2, c.z2, c.radius, c.width, c.height, c.depth, c.lineWidth})
+            fnv.add(v);
+        fnv.add(c.color);
+        fnv.add(c.color2);
+        fnv.add(c.filled);
+        fnv.add(c.sphereResolution);
+        fnv.add(c.text);
+    }
+    return fnv.value();
+}
 
 SimJson bodyJson(const Body& body) {
     SimJson out = SimJson::object();
@@ -48,7 +86,7 @@ SimJson bodyJson(const Body& body) {
 SimJson simSummary(const ofApp& app, int64_t frame, bool withBodies) {
     SimJson s = SimJson::object();
     s["frame"] = frame;
-    s["timeMs"] = kit::elapsedMillis();
+    s["timeMs"] = kit::lastElapsedMillis();
     s["galaxySeed"] = galaxySeed;
     s["inGalaxy"] = inGalaxy;
     s["area"] = SimJson{{"seed", app.lastAreaSeed}, {"level", number(app.lastAreaLevel)}};
@@ -77,7 +115,7 @@ SimJson simSummary(const ofApp& app, int64_t frame, bool withBodies) {
     s["exploredStars"] = explored;
     s["exploredStarBits"] = app.exploredStars.size();
     s["messages"] = app.messages.posted;
-    s["bodiesHash"] = hex(hashBodies(app.bodies));
+    s["bodiesHash"] = hexHash(hashBodies(app.bodies));
 
     if (withBodies) {
         SimJson list = SimJson::array();

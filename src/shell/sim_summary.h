@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "kit/headless.h"
 #include "shell/ofApp.h"
 
 using SimJson = nlohmann::ordered_json;
 
 SimJson bodyJson(const Body& body);
 SimJson simSummary(const ofApp& app, int64_t frame, bool withBodies);
+// FNV-1a over every field of every call in the headless draw record, floats
+// by their bits: the same only for the same picture drawn the same way.
+uint64_t hashDrawCalls(const std::vector<kit::headless::DrawCall>& calls);
+std::string hexHash(uint64_t hash);

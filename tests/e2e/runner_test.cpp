@@ -118,7 +118,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{
             "MalformedPointerLine", {"--pointer", "@"}, "1 10 10\n# fine\n\n5 x 7\n", {"line 4", "5 x 7"}},
         BadInput{"PointerLineTooLong", {"--pointer", "@"}, "1 10 10 4\n", {"line 1"}},
-        BadInput{"NegativePointerFrame", {"--pointer", "@"}, "2 3 4\n-1 3 4\n", {"line 2"}}),
+        BadInput{"NegativePointerFrame", {"--pointer", "@"}, "2 3 4\n-1 3 4\n", {"line 2"}},
+        BadInput{"NoRecording", {"--replay", "/nonexistent/run.rec"}, "", {"\"/nonexistent/run.rec\""}},
+        BadInput{"ReplayOfGarbage", {"--replay", "@"}, "\x01\x02 not one\n", {"line 1", "not a recording"}},
+        BadInput{"ReplayOfAnotherVersion", {"--replay", "@"}, "orrery-drift recording 9\n", {"line 1", "9"}},
+        BadInput{"ReplayWithAMalformedLine",
+                 {"--replay", "@"},
+                 "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t17\n2 t34 m3\n",
+                 {"line 6", "\"m3\""}},
+        BadInput{"ReplayWithASeed", {"--replay", "@", "--seed", "4"}, "", {"--replay", "--seed"}}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_TRUE(o.pretty);
 
     EXPECT_TRUE(parseSimArgs({"--help"}).options.help);
+    // A negative seed is the same 32 bits as the game reads them.
+    EXPECT_EQ(parseSimArgs({"--seed", "-1"}).options.seed, 4294967295u);
+    EXPECT_EQ(parseSimArgs({"--replay", "run.rec", "--every", "60"}).options.replayFile, "run.rec");
     EXPECT_EQ(parseSimArgs({"--pointer", "path.txt"}).options.pointerFile, "path.txt");
 }
 
@@ -52,7 +55,7 @@ TEST(SimOptions, RefusesBadInputNamingTheProblem) {
         {{"--sede", "3"}, "unknown option \"--sede\""},
         {{"frames"}, "unknown option \"frames\""},
         {{"--seed"}, "--seed needs a value"},
-        {{"--seed", "-1"}, "--seed: \"-1\""},
+        {{"--seed", "-2147483649"}, "--seed: \"-2147483649\""},
         {{"--seed", "4294967296"}, "--seed: \"4294967296\""},
         {{"--seed", "12abc"}, "--seed: \"12abc\""},
         {{"--frames", "-5"}, "--frames: \"-5\""},
@@ -70,6 +73,10 @@ TEST(SimOptions, RefusesBadInputNamingTheProblem) {
         {{"--pointer"}, "--pointer needs a file name"},
         {{"--pointer", "a", "--wander", "1"}, "cannot be combined"},
         {{"--bodies=yes"}, "--bodies takes no value"},
+        {{"--replay"}, "--replay needs a file name"},
+        {{"--replay", "run.rec", "--seed", "3"}, "--replay and --seed cannot be combined"},
+        {{"--replay=run.rec", "--frames", "3"}, "--replay and --frames cannot be combined"},
+        {{"--key", "5:k", "--replay", "run.rec"}, "--replay and --key cannot be combined"},
     };
     for (const Case& c : cases) {
         const SimArgs parsed = parseSimArgs(c.args);

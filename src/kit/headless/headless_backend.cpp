@@ -7,6 +7,7 @@
 #include "kit/backend.h"
 #include "kit/font_atlas.h"
 #include "kit/headless.h"
+#include "kit/recording.h"
 
 namespace kit {
 namespace {
@@ -55,23 +56,30 @@ void record(const headless::DrawCall& call) {
 
 // ---- window and run loop ----
 bool openWindow(int width, int height, WindowMode mode, const std::string& /*title*/) {
+    // No tick count here: without a chosen seed the sequence starts from 1.
+    seedAtStartup(1);
     hs().width = width;
     hs().height = height;
     hs().fullscreen = mode == WindowMode::Fullscreen;
     return true;
 }
 
+void hideCursor() { hs().cursorHidden = true; }
+
+namespace backend {
 int runApp(ofBaseApp& app) {
     headless::runSetup(app);
     return 0;
 }
-
 int windowWidth() { return hs().width; }
 int windowHeight() { return hs().height; }
 void setFullscreen(bool on) { hs().fullscreen = on; }
-void hideCursor() { hs().cursorHidden = true; }
-
+bool isFullscreen() { return hs().fullscreen; }
 uint64_t elapsedMillis() { return static_cast<uint64_t>(std::floor(hs().clockMs)); }
+// The caller runs the frames; nothing to close or wait for.
+void requestClose() {}
+void waitUntilMillis(uint64_t /*ms*/) {}
+}  // namespace backend
 
 // ---- drawing ----
 void setColor(int r, int g, int b, int a) { hs().draw.color = Color(r, g, b, a); }
@@ -158,6 +166,7 @@ void log(LogLevel level, const std::string& text) {
 namespace headless {
 
 void reset(int width, int height) {
+    recording::stop();
     auto& s = hs();
     s.width = width;
     s.height = height;

@@ -21,6 +21,7 @@ struct HeadlessSound {
     std::unordered_map<audio::VoiceId, Voice> voices;      // voices not stopped or reclaimed yet
     audio::BufferId nextBuffer = 1;
     audio::VoiceId nextVoice = 1;
+    bool muted = false;  // as without a device: voices never sound
     std::vector<headless::SoundEvent> events;
 };
 
@@ -49,6 +50,7 @@ VoiceId startVoice(BufferId buffer, float /*gain*/, bool loop, float pitch) {
     const auto found = hsound().bufferMs.find(buffer);
     if (found == hsound().bufferMs.end()) return 0;
     const VoiceId id = hsound().nextVoice++;
+    if (hsound().muted) return id;
     hsound().voices[id] = Voice{headless::clock(), found->second / std::max(pitch, 1e-3f), loop};
     return id;
 }
@@ -74,6 +76,11 @@ bool isVoicePlaying(VoiceId voice) {
     return found != hsound().voices.end() && sounding(found->second);
 }
 
+void disableDevice() {
+    hsound().voices.clear();
+    hsound().muted = true;
+}
+
 void update() {
     std::erase_if(hsound().voices, [](const auto& entry) { return !sounding(entry.second); });
 }
@@ -94,6 +101,7 @@ int soundingVoices() {
 void resetSounds() {
     hsound().voices.clear();
     hsound().events.clear();
+    hsound().muted = false;
 }
 }  // namespace headless
 }  // namespace kit

@@ -34,6 +34,7 @@ struct AlState {
     bool opened = false;    // a device is open
     bool tried = false;     // the default device was tried (and failed, if not opened)
     bool shutDown = false;  // the program is ending: stay silent
+    bool muted = false;     // the player asked for silence: open no device
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for a loopback device
@@ -78,7 +79,7 @@ bool ensureDevice() {
     static Closer closer;
     auto& s = al();
     if (s.opened) return true;
-    if (s.tried || s.shutDown) return false;
+    if (s.tried || s.shutDown || s.muted) return false;
     s.tried = true;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr || !startContext(device)) {
@@ -212,6 +213,11 @@ BufferId createBuffer(const Pcm& pcm) {
     const BufferId id = al().nextBuffer++;
     al().buffers[id] = buffer;
     return id;
+}
+
+void disableDevice() {
+    closeAll();
+    al().muted = true;
 }
 
 void destroyBuffer(BufferId buffer) {

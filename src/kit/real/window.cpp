@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/real/render_stats.h"
 #include "kit/real/renderer.h"
@@ -264,8 +265,9 @@ void runFrame(ofBaseApp& app) {
 bool openWindow(int width, int height, WindowMode mode, const std::string& title) {
     auto& w = win();
     if (w.handle) return true;
-    // The shared random sequence starts from the system's millisecond tick.
-    kit::srand(static_cast<unsigned>(
+    // The shared random sequence starts from the system's millisecond tick,
+    // unless a seed was chosen.
+    kit::seedAtStartup(static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now().time_since_epoch())
             .count()));
     glfwSetErrorCallback(onError);
@@ -324,6 +326,8 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     return true;
 }
 
+namespace backend {
+
 int runApp(ofBaseApp& app) {
     auto& w = win();
     if (!w.handle) return 1;
@@ -366,13 +370,23 @@ void setFullscreen(bool on) {
     refreshSizes();
 }
 
-void hideCursor() {
-    if (win().handle) glfwSetInputMode(win().handle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
-}
+bool isFullscreen() { return win().handle && glfwGetWindowMonitor(win().handle) != nullptr; }
 
 uint64_t elapsedMillis() {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - startTime).count());
+}
+
+void requestClose() { real::requestClose(); }
+
+void waitUntilMillis(uint64_t ms) {
+    std::this_thread::sleep_until(startTime + std::chrono::milliseconds(ms));
+}
+
+}  // namespace backend
+
+void hideCursor() {
+    if (win().handle) glfwSetInputMode(win().handle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
 }
 
 // ---- frames by hand, for the run loop, tests and benchmarks ----

@@ -1,0 +1,418 @@
+// The one place where the values the kit hands the game pass: the clock, the
+// window size, the input events and the sound players' "is playing". Live,
+// they come from the backend; recording, they are also written down, a line a
+// frame; replaying, the recorded ones take their place.
+#include "kit/recording.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "kit/backend.h"
+#include "kit/kit.h"
+#include "kit/recording_hooks.h"
+
+namespace kit {
+namespace recording {
+namespace {
+
+enum class Mode { Live, Recording, Replaying };
+
+constexpr uint64_t kFlushEveryMs = 500;
+
+struct Recorder {
+    std::FILE* file = nullptr;
+    std::string path;
+    Frame frame;  // the frame being gathered
+    uint64_t lastFlushMs = 0;
+};
+
+struct Player {
+    Tape tape;
+    size_t frame = 0;  // index of the frame being fed
+    size_t next = 0;   // its next token
+    bool ended = false;
+    std::string problem;
+};
+
+struct State {
+    Mode mode = Mode::Live;
+    int width = 0, height = 0;  // the size the game sees while recording or replaying
+    uint64_t lastClock = 0;
+    int64_t frames = 0;
+    Recorder rec;
+    Player play;
+};
+
+State& st() {
+    static State state;
+    return state;
+}
+
+bool isEvent(char kind) { return std::strchr("krmdbuzx", kind) != nullptr; }
+
+// ---- recording ----
+void put(char kind, std::initializer_list<int64_t> values) {
+    Token token;
+    token.kind = kind;
+    int i = 0;
+    for (const int64_t v : values) token.v[i++] = v;
+    st().rec.frame.tokens.push_back(std::move(token));
+}
+
+void stopWriting(const std::string& why) {
+    auto& rec = st().rec;
+    if (rec.file == nullptr) return;
+    std::fclose(rec.file);
+    rec.file = nullptr;
+    logError("recording: " + why + "; the game plays on without recording");
+}
+
+// Whether the file still takes what we write: a write error or a disk that
+// is full shows at the flush, a file removed by its link count.
+void flush() {
+    auto& rec = st().rec;
+    if (rec.file == nullptr) return;
+    rec.lastFlushMs = backend::elapsedMillis();
+    if (std::fflush(rec.file) != 0 || std::ferror(rec.file)) {
+        stopWriting("could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
+        return;
+    }
+    struct stat info {};
+    if (fstat(fileno(rec.file), &info) == 0 && info.st_nlink == 0)
+        stopWriting("the file \"" + rec.path + "\" was removed");
+}
+
+void writeLine(const std::string& line) {
+    auto& rec = st().rec;
+    if (rec.file == nullptr) return;
+    if (std::fputs(line.c_str(), rec.file) < 0 || std::fputc('\n', rec.file) < 0)
+        stopWriting("could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
+}
+
+void endRecordedFrame(int64_t number) {
+    auto& rec = st().rec;
+    rec.frame.number = number;
+    writeLine(formatFrame(rec.frame));
+    rec.frame.tokens.clear();
+    if (backend::elapsedMillis() - rec.lastFlushMs >= kFlushEveryMs) flush();
+}
+
+// The window size as the backend has it now, written down when it changed.
+void sampleSize(char kind) {
+    auto& s = st();
+    const int w = backend::windowWidth(), h = backend::windowHeight();
+    if (w == s.width && h == s.height) return;
+    s.width = w;
+    s.height = h;
+    put(kind, {w, h});
+}
+
+// ---- replaying ----
+std::string describe(const Token& token) {
+    Frame one;
+    one.tokens.push_back(token);
+    const std::string text = formatFrame(one);
+    return "\"" + text.substr(text.find(' ') + 1) + "\"";
+}
+
+void disagree(const std::string& what) {
+    auto& play = st().play;
+    if (!play.problem.empty()) return;
+    play.problem = "frame " + std::to_string(play.frame) + ": " + what;
+}
+
+const Token* peek() {
+    const auto& play = st().play;
+    if (play.ended || play.frame >= play.tape.frames.size()) return nullptr;
+    const auto& tokens = play.tape.frames[play.frame].tokens;
+    return play.next < tokens.size() ? &tokens[play.next] : nullptr;
+}
+
+// The next recorded value, when it is of the kind the game asks for.
+const Token* take(char kind, const char* asked) {
+    const Token* token = peek();
+    if (token != nullptr && token->kind == kind) {
+        ++st().play.next;
+        return token;
+    }
+    disagree(std::string("the game asked for ") + asked + " where the recording has " +
+             (token ? describe(*token) : std::string("no more in this frame")));
+    return nullptr;
+}
+
+void applySize(const Token& token) {
+    st().width = static_cast<int>(token.v[0]);
+    st().height = static_cast<int>(token.v[1]);
+}
+
+// Moves to the next frame; the one that ends must have been read to its end.
+void endReplayedFrame() {
+    auto& play = st().play;
+    if (const Token* left = peek()) disagree("the game left " + describe(*left) + " unread");
+    ++play.frame;
+    play.next = 0;
+    if (play.frame >= play.tape.frames.size()) {
+        play.ended = true;
+        backend::requestClose();
+    }
+}
+
+void deliver(ofBaseApp& app, const Token& t) {
+    const auto i = [&t](int n) { return static_cast<int>(t.v[n]); };
+    switch (t.kind) {
+        case 'k':
+            app.keyPressed(i(0));
+            break;
+        case 'r':
+            app.keyReleased(i(0));
+            break;
+        case 'm':
+            app.mouseMoved(i(0), i(1));
+            break;
+        case 'd':
+            app.mouseDragged(i(0), i(1), i(2));
+            break;
+        case 'b':
+            app.mousePressed(i(0), i(1), i(2));
+            break;
+        case 'u':
+            app.mouseReleased(i(0), i(1), i(2));
+            break;
+        case 'z':
+            app.windowResized(i(0), i(1));
+            break;
+        case 'x':
+            app.dragEvent(t.files);
+            break;
+        default:
+            break;
+    }
+}
+
+// The front the kit's loop drives while a run is recorded or replayed. It
+// writes each event down before the game gets it, or feeds the recorded
+// events at the start of each frame and ignores the player's.
+class Deck final : public ofBaseApp {
+public:
+    ofBaseApp* app = nullptr;
+
+    void setup() override {
+        app->setup();
+        if (recordingNow()) endRecordedFrame(0);
+        if (replayingNow()) endReplayedFrame();
+    }
+
+    void update() override {
+        if (replayingNow()) {
+            if (st().play.ended) return;
+            ++st().frames;
+            keepPace();
+            // The frame's events, with the window sizes sampled between them.
+            for (const Token* t = peek(); t != nullptr && (isEvent(t->kind) || t->kind == 's'); t = peek()) {
+                ++st().play.next;
+                if (t->kind == 's') {
+                    applySize(*t);
+                } else {
+                    deliver(*app, *t);
+                }
+            }
+        } else {
+            ++st().frames;
+            if (recordingNow()) sampleSize('s');
+        }
+        app->update();
+    }
+
+    void draw() override {
+        if (replayingNow() && st().play.ended) return;
+        app->draw();
+        if (recordingNow()) endRecordedFrame(st().frames);
+        if (replayingNow()) endReplayedFrame();
+    }
+
+    void exit() override { app->exit(); }
+
+    void keyPressed(int key) override {
+        if (event('k', {key})) app->keyPressed(key);
+    }
+    void keyReleased(int key) override {
+        if (event('r', {key})) app->keyReleased(key);
+    }
+    void mouseMoved(int x, int y) override {
+        if (event('m', {x, y})) app->mouseMoved(x, y);
+    }
+    void mouseDragged(int x, int y, int button) override {
+        if (event('d', {x, y, button})) app->mouseDragged(x, y, button);
+    }
+    void mousePressed(int x, int y, int button) override {
+        if (event('b', {x, y, button})) app->mousePressed(x, y, button);
+    }
+    void mouseReleased(int x, int y, int button) override {
+        if (event('u', {x, y, button})) app->mouseReleased(x, y, button);
+    }
+    void windowResized(int w, int h) override {
+        if (event('z', {w, h})) app->windowResized(w, h);
+    }
+    void dragEvent(const std::vector<std::string>& files) override {
+        if (!event('x', {})) return;
+        if (recordingNow()) st().rec.frame.tokens.back().files = files;
+        app->dragEvent(files);
+    }
+
+private:
+    static bool recordingNow() { return st().mode == Mode::Recording; }
+    static bool replayingNow() { return st().mode == Mode::Replaying; }
+
+    // Whether the player's event reaches the game: not during a replay.
+    static bool event(char kind, std::initializer_list<int64_t> values) {
+        if (replayingNow()) return false;
+        if (recordingNow()) {
+            sampleSize('s');
+            put(kind, values);
+        }
+        return true;
+    }
+
+    // A replay in a window keeps the recorded pace: each frame waits for the
+    // time its first clock reading was taken.
+    static void keepPace() {
+        const auto& frame = st().play.tape.frames[st().play.frame];
+        for (size_t i = st().play.next; i < frame.tokens.size(); ++i) {
+            if (frame.tokens[i].kind == 't') {
+                backend::waitUntilMillis(static_cast<uint64_t>(frame.tokens[i].v[0]));
+                return;
+            }
+        }
+    }
+};
+
+Deck& deck() {
+    static Deck d;
+    return d;
+}
+
+}  // namespace
+
+bool playingRead(bool live) {
+    auto& s = st();
+    if (s.mode == Mode::Replaying) {
+        const Token* t = take('p', "an \"is playing\" answer");
+        return t != nullptr && t->v[0] == 1;
+    }
+    if (s.mode == Mode::Recording) put('p', {live ? 1 : 0});
+    return live;
+}
+
+bool openRecording(const std::string& path, std::string& error) {
+    stop();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // The first line goes out at once, so a file that takes nothing is found now.
+    if (file == nullptr || std::fprintf(file, "orrery-drift recording %d\n", kFormatVersion) < 0 ||
+        std::fflush(file) != 0) {
+        error = "cannot write recording \"" + path + "\" (" + std::strerror(errno) + ")";
+        if (file != nullptr) std::fclose(file);
+        return false;
+    }
+    st().rec.file = file;
+    st().rec.path = path;
+    return true;
+}
+
+void startRecording() {
+    auto& s = st();
+    s.mode = Mode::Recording;
+    s.frames = 0;
+    s.width = backend::windowWidth();
+    s.height = backend::windowHeight();
+    s.rec.frame = Frame{};
+    writeLine("seed " + std::to_string(startupSeed()));
+    writeLine("window " + std::to_string(s.width) + " " + std::to_string(s.height) + " " +
+              (backend::isFullscreen() ? "fullscreen" : "windowed"));
+    flush();
+}
+
+void finishRecording(const std::string& summary) {
+    auto& rec = st().rec;
+    if (rec.file != nullptr) {
+        writeLine("summary " + summary);
+        flush();
+        if (rec.file != nullptr) {
+            if (std::fclose(rec.file) != 0)
+                logError("recording: could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
+            rec.file = nullptr;
+        }
+    }
+    st().mode = Mode::Live;
+}
+
+void startReplay(Tape tape) {
+    stop();
+    auto& s = st();
+    s.mode = Mode::Replaying;
+    s.width = tape.width;
+    s.height = tape.height;
+    s.play.tape = std::move(tape);
+    s.play.ended = s.play.tape.frames.empty();
+}
+
+bool replaying() { return st().mode == Mode::Replaying; }
+bool replayEnded() { return st().mode == Mode::Replaying && st().play.ended; }
+const std::string& replayProblem() { return st().play.problem; }
+
+ofBaseApp& front(ofBaseApp& app) {
+    if (st().mode == Mode::Live) return app;
+    deck().app = &app;
+    return deck();
+}
+
+int64_t frameCount() { return st().frames; }
+
+void stop() {
+    auto& s = st();
+    if (s.rec.file != nullptr) std::fclose(s.rec.file);
+    s = State{};
+}
+
+}  // namespace recording
+
+// ---- the kit's public functions whose values pass through here ----
+using recording::Mode;
+using recording::st;
+
+uint64_t elapsedMillis() {
+    auto& s = st();
+    if (s.mode == Mode::Replaying) {
+        if (const auto* t = recording::take('t', "a clock reading"))
+            s.lastClock = static_cast<uint64_t>(t->v[0]);
+        return s.lastClock;
+    }
+    s.lastClock = backend::elapsedMillis();
+    if (s.mode == Mode::Recording) recording::put('t', {static_cast<int64_t>(s.lastClock)});
+    return s.lastClock;
+}
+
+uint64_t lastElapsedMillis() { return st().lastClock; }
+
+int windowWidth() { return st().mode == Mode::Live ? backend::windowWidth() : st().width; }
+int windowHeight() { return st().mode == Mode::Live ? backend::windowHeight() : st().height; }
+
+void setFullscreen(bool on) {
+    backend::setFullscreen(on);
+    auto& s = st();
+    if (s.mode == Mode::Recording) recording::sampleSize('S');
+    if (s.mode == Mode::Replaying) {
+        if (const auto* t = recording::peek(); t != nullptr && t->kind == 'S') {
+            ++s.play.next;
+            recording::applySize(*t);
+        }
+    }
+}
+
+int runApp(ofBaseApp& app) { return backend::runApp(recording::front(app)); }
+
+}  // namespace kit

@@ -1,0 +1,42 @@
+// The game's command line: a table of options, each with its value, its help
+// line and what it sets, read before any window opens.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GameOptions {
+    std::optional<uint32_t> seed;  // start-up seed of the random sequence; none: the tick count
+    bool fullscreen = false;       // open in full screen
+    bool mute = false;             // open no sound device
+    std::string recordFile;        // write a recording of the run here
+    std::string replayFile;        // replay this recording instead of playing
+    bool help = false;
+    bool version = false;
+};
+
+// One option. To add one, add a member above and an entry to the table in
+// game_options.cpp.
+struct GameOption {
+    const char* name;   // "--seed"
+    const char* value;  // the value's name in the help ("N", "FILE"); null for a flag
+    const char* help;   // one line for --help
+    // Takes the value into the options; returns what is wrong with it, or "".
+    std::string (*apply)(GameOptions& options, const std::string& value);
+};
+
+const std::vector<GameOption>& gameOptionTable();
+
+struct GameArgs {
+    GameOptions options;
+    std::string error;  // empty when the command line is good
+};
+
+GameArgs parseGameArgs(const std::vector<std::string>& args);
+std::string gameUsage();
+std::string gameVersion();
+// Reads a 32-bit seed, signed or not ("-1" is 4294967295); false when the text
+// is not a whole number in that range.
+bool parseSeed(const std::string& text, uint32_t& seed);

@@ -1,0 +1,244 @@
+// Recordings of the game on the headless kit, driven the way the real kit
+// drives a recorded run, and their replays by the runner.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kit/headless.h"
+#include "kit/recording.h"
+#include "shell/globals.h"
+#include "shell/ofApp.h"
+#include "shell/sim_run.h"
+#include "shell/sim_summary.h"
+#include "support/temp_file.h"
+
+namespace rec = kit::recording;
+
+namespace {
+
+// A game recorded as the real game records one: seed chosen, window opened,
+// recording started before the application exists, every frame and event
+// through the kit's front. Frames come unevenly, the pointer wanders, keys
+// are released, the window is resized and a file dropped. Returns the summary.
+std::string recordGame(const std::string& path, uint32_t seed, int frames) {
+    kit::headless::reset();
+    resetProcessState();
+    kit::chooseStartupSeed(seed);
+    kit::openWindow(1024, 768, kit::WindowMode::Windowed, "test");
+    std::string error;
+    EXPECT_TRUE(rec::openRecording(path, error)) << error;
+    rec::startRecording();
+    auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
+    ofBaseApp& deck = rec::front(*app);
+    kit::headless::runSetup(deck);
+    uint32_t walk = seed;
+    for (int frame = 1; frame <= frames; ++frame) {
+        walk = walk * 1664525u + 1013904223u;
+        if (frame % 9 == 0)
+            deck.mouseMoved(static_cast<int>(walk % 1024), static_cast<int>((walk >> 10) % 768));
+        if (frame == 400) deck.keyReleased('k');
+        if (frame == 500) {
+            kit::headless::setWindowSize(900, 700);
+            deck.windowResized(900, 700);
+        }
+        if (frame == 520) deck.dragEvent({"/tmp/a map.png"});
+        if (frame == 600) deck.keyReleased('l');
+        kit::headless::runFrames(deck, 1, 14.0 + (walk >> 20) % 7);
+    }
+    const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
+    rec::finishRecording(summary);
+    return summary;
+}
+
+rec::Tape load(const std::string& path) {
+    rec::Tape tape;
+    std::string error;
+    EXPECT_TRUE(rec::loadTape(path, tape, error)) << error;
+    return tape;
+}
+
+struct Replay {
+    int status = -1;
+    std::string out, err;
+    std::string last() const {
+        const auto end = out.find_last_not_of('\n');
+        return out.substr(out.rfind('\n', end) + 1, end - out.rfind('\n', end));
+    }
+};
+
+Replay replay(const rec::Tape& tape, SimOptions options = {}) {
+    std::ostringstream out, err;
+    Replay r;
+    r.status = replaySim(options, tape, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(Replay, TheRunnerEndsARecordingWithTheRecordedSummaryByteForByte) {
+    for (const uint32_t seed : {3u, 4000000000u}) {
+        const TempFile file("replay");
+        const std::string summary = recordGame(file.path, seed, 1500);
+        const rec::Tape tape = load(file.path);
+        EXPECT_EQ(tape.seed, seed);
+        EXPECT_EQ(tape.summary, summary);
+        EXPECT_EQ(tape.frames.size(), 1501u);
+
+        const Replay r = replay(tape);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, summary + "\n");
+        // And again in the same process.
+        EXPECT_EQ(replay(tape).out, r.out);
+    }
+}
+
+TEST(Replay, EveryNFramesGivesTheSummariesOfThoseFrames) {
+    const TempFile file("replay");
+    recordGame(file.path, 11, 300);
+    SimOptions options;
+    options.every = 100;
+    const Replay r = replay(load(file.path), options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3);
+    EXPECT_NE(r.out.find("{\"frame\":100,"), std::string::npos);
+    EXPECT_NE(r.out.find("{\"frame\":200,"), std::string::npos);
+}
+
+// The "is playing" answers decide only what sounds: a recording whose intro
+// still played at start-up holds back the galaxy's beat and lead, and the
+// world goes on the same.
+TEST(Replay, SoundAnswersComeFromTheRecordingAndDecideOnlyWhatSounds) {
+    const TempFile file("replay");
+    const std::string summary = recordGame(file.path, 5, 200);
+    rec::Tape tape = load(file.path);
+    ASSERT_FALSE(tape.frames[0].tokens.empty());
+    for (rec::Token& t : tape.frames[0].tokens) {
+        ASSERT_EQ(t.kind, 'p');
+        t.v[0] = 1;
+    }
+
+    auto plays = [](const rec::Tape& replayed) {
+        kit::headless::reset(replayed.width, replayed.height);
+        resetProcessState();
+        kit::srand(replayed.seed);
+        rec::startReplay(replayed);
+        auto app = std::make_unique<ofApp>();
+        kit::headless::runSetup(rec::front(*app));
+        int count = 0;
+        for (const auto& e : kit::headless::soundEvents())
+            if (e.op == "play" && e.path.find("beat140") != std::string::npos) ++count;
+        rec::stop();
+        return count;
+    };
+    EXPECT_EQ(plays(load(file.path)), 1);
+    EXPECT_EQ(plays(tape), 0);
+
+    const Replay r = replay(tape);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.last(), summary);
+}
+
+TEST(Replay, ARecordingCutShortReplaysToItsLastWholeFrameAndSaysSo) {
+    const TempFile file("replay");
+    recordGame(file.path, 6, 400);
+    std::string text = readAll(file.path);
+    const size_t frame301 = text.find("\n301 ");
+    ASSERT_NE(frame301, std::string::npos);
+    text.resize(frame301 + 8);  // killed in the middle of frame 301
+    std::istringstream in(text);
+    rec::Tape tape;
+    std::string error;
+    ASSERT_TRUE(rec::readTape(in, "cut.rec", tape, error)) << error;
+
+    const Replay r = replay(tape);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "sim: the recording was cut short; replayed its 300 whole frames\n");
+    EXPECT_EQ(r.out.rfind("{\"frame\":300,", 0), 0u) << r.out;
+}
+
+TEST(Replay, ARecordingTheGameDoesNotFollowIsReportedAtItsFrame) {
+    const TempFile file("replay");
+    recordGame(file.path, 7, 300);
+    struct Case {
+        const char* what;
+        void (*change)(rec::Tape&);
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a value too many",
+         [](rec::Tape& t) {
+             rec::Token extra;
+             extra.kind = 'p';
+             t.frames[120].tokens.push_back(extra);
+         },
+         "frame 120: the game left \"p0\" unread"},
+        {"a clock reading missing", [](rec::Tape& t) { t.frames[150].tokens.pop_back(); },
+         "frame 150: the game asked for a clock reading where the recording has no more in this frame"},
+        {"a pointer moved elsewhere",
+         [](rec::Tape& t) {
+             for (rec::Token& token : t.frames[9].tokens)
+                 if (token.kind == 'm') token.v[0] = (token.v[0] + 300) % 1024;
+         },
+         "sim: the replay ends differently from the recording"},
+    };
+    for (const Case& c : cases) {
+        rec::Tape tape = load(file.path);
+        c.change(tape);
+        const Replay r = replay(tape);
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// A recording whose file is taken away logs one line and the game plays on;
+// what was written up to then still replays.
+TEST(Replay, ARecordingThatCanNoLongerBeWrittenStopsWithOneLineAndTheGamePlaysOn) {
+    const TempFile file("replay");
+    kit::headless::reset();
+    resetProcessState();
+    kit::chooseStartupSeed(8);
+    kit::openWindow(1024, 768, kit::WindowMode::Windowed, "test");
+    std::string error;
+    ASSERT_TRUE(rec::openRecording(file.path, error)) << error;
+    rec::startRecording();
+    auto app = std::make_unique<ofApp>();
+    ofBaseApp& deck = rec::front(*app);
+    kit::headless::runSetup(deck);
+    kit::headless::runFrames(deck, 120, 1000.0 / 60.0);  // two seconds: flushed up to 1.5 s
+    const std::string written = readAll(file.path);
+    ASSERT_NE(written.find("\n80 "), std::string::npos) << written;
+
+    std::remove(file.path.c_str());
+    kit::headless::runFrames(deck, 600, 1000.0 / 60.0);
+    EXPECT_EQ(rec::frameCount(), 720);
+    int lines = 0;
+    for (const auto& line : kit::headless::logLines()) {
+        if (line.text.rfind("recording: ", 0) != 0) continue;
+        ++lines;
+        EXPECT_EQ(line.text, "recording: the file \"" + file.path +
+                                 "\" was removed; the game plays on without recording");
+    }
+    EXPECT_EQ(lines, 1);
+    rec::finishRecording("{}");
+
+    std::istringstream in(written);
+    rec::Tape tape;
+    ASSERT_TRUE(rec::readTape(in, "written.rec", tape, error)) << error;
+    EXPECT_GE(tape.cutAfter, 80);
+    EXPECT_EQ(replay(tape).status, 0);
+}
