@@ -55,9 +55,9 @@ struct PlayedRun {
     int exitCode = -1;
 };
 
-PlayedRun playOnceUntilAStarThenQuit(const std::string& binary) {
+PlayedRun playUntilAStarThenQuit(const std::string& binary) {
     PlayedRun run;
-    GameRun game(Process::Env{{"ALSOFT_DRIVERS", "null"}}, binary);
+    GameRun game(kStarNearby, Process::Env{{"ALSOFT_DRIVERS", "null"}}, binary);
     EXPECT_TRUE(game.open()) << game.process().describeEnd() << "\n" << game.process().err();
     run.reachedAStar = flyIntoAStar(game);
     std::this_thread::sleep_for(300ms);  // a few frames of the system
@@ -67,15 +67,6 @@ PlayedRun playOnceUntilAStarThenQuit(const std::string& binary) {
     EXPECT_TRUE(game.process().wait(5s));
     run.exitCode = game.process().exitCode();
     run.log = game.process().err();
-    return run;
-}
-
-// Every run has its own galaxy, and not every one offers a star in time: a
-// run that reached none is played again, up to three games.
-PlayedRun playUntilAStarThenQuit(const std::string& binary) {
-    PlayedRun run;
-    for (int attempt = 0; attempt < 3 && !run.reachedAStar; ++attempt)
-        run = playOnceUntilAStarThenQuit(binary);
     return run;
 }
 
@@ -137,7 +128,7 @@ TEST_F(Faults, WithGarbageInPlaceOfTheFontsAndSoundsTheGameLogsEachLoadAndPlaysO
 }
 
 TEST_F(Faults, WithNoSoundDeviceTheGameSaysSoOnceAndPlaysInSilence) {
-    GameRun game(Process::Env{{"ALSOFT_DRIVERS", "nosuchdevice"}});
+    GameRun game(kOpenSpace, Process::Env{{"ALSOFT_DRIVERS", "nosuchdevice"}});
     ASSERT_TRUE(game.open()) << game.process().describeEnd() << "\n" << game.process().err();
     // It keeps drawing: the world scrolls when steered (or the craft flies
     // into a star on the way, which shows play goes on just as well).

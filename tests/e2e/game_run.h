@@ -17,11 +17,22 @@ constexpr Rgb kStarNameInk{25, 25, 25};
 // The galaxy's sky (208, 231, 250) under the gradient's black corners at opacity 80.
 constexpr Rgb kSkyAtCorner{143, 159, 172};
 
+// Galaxies chosen for what a test needs, each checked with the runner: the
+// craft flies right or left for 1500 frames from the start of seed 20 without
+// meeting a star; seed 12 puts a large star (radius 31) 144 pixels below the
+// craft, and nothing else as big on the screen.
+inline const std::vector<std::string> kOpenSpace{"--seed", "20"};
+inline const std::vector<std::string> kStarNearby{"--seed", "12"};
+
 class GameRun {
 public:
     // Starts the game with its sound going to a wave file, unless the
     // environment given says otherwise.
-    explicit GameRun(Process::Env env = {}, const std::string& binary = gamePath()) {
+    explicit GameRun(Process::Env env = {}, const std::string& binary = gamePath())
+        : GameRun(std::vector<std::string>{}, std::move(env), binary) {}
+    // The same with options on the game's command line.
+    explicit GameRun(const std::vector<std::string>& args, Process::Env env = {},
+                     const std::string& binary = gamePath()) {
         wavePath_ = dir_.file("sound.wav");
         const std::string conf = dir_.file("alsoft.conf");
         std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wavePath_ << "\n";
@@ -30,7 +41,9 @@ public:
                          {"LIBGL_ALWAYS_SOFTWARE", "1"},
                          {"ASAN_OPTIONS", "detect_leaks=0"}};
         for (const auto& [name, value] : env) all[name] = value;
-        process_ = std::make_unique<Process>(std::vector<std::string>{binary}, all);
+        std::vector<std::string> argv{binary};
+        argv.insert(argv.end(), args.begin(), args.end());
+        process_ = std::make_unique<Process>(argv, all);
     }
     ~GameRun() {
         // Leave the pointer where the next run's window will not start steering from.

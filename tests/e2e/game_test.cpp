@@ -36,7 +36,7 @@ std::string show(Rgb c) {
 }
 
 TEST_F(Game, OpensItsWindowAtFullSizeUnderItsNameAndShowsTheGalaxy) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().describeEnd() << "\n" << game.process().err();
 
     EXPECT_EQ(windowName(game.window()), "Orrery Drift");
@@ -46,8 +46,8 @@ TEST_F(Game, OpensItsWindowAtFullSizeUnderItsNameAndShowsTheGalaxy) {
 
     const Image shot = screenshot();
     ASSERT_FALSE(shot.empty());
-    // The pale sky, darkened toward the corners by the gradient. Each run has
-    // its own galaxy, and a star or planet may lie over one corner.
+    // The pale sky, darkened toward the corners by the gradient; a star or
+    // planet may lie over one corner.
     int skyCorners = 0;
     std::string corners;
     for (const auto& [x, y] :
@@ -139,27 +139,12 @@ Steering steerRightThenDragLeft(GameRun& game) {
     return m;
 }
 
-// Every check of one flight at once, so that a flight disturbed by its own
-// galaxy can be flown again.
-bool steeredAsExpected(const Steering& m) {
-    if (!m.complete || std::abs(m.still.dx) > 2 || !m.turnedLeft || std::abs(m.toLeft.dy) > 3) return false;
-    for (const Shift& held : m.held)
-        if (held.dx > -10) return false;
-    return m.turnedRight;
-}
-
 TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHeading) {
-    // A star in the craft's path ends the galaxy mid-measure, and a random
-    // galaxy on a busy machine can disturb a measure: fly again, up to five
-    // times, and judge the last flight.
-    Steering m;
-    for (int flight = 0; flight < 5 && !steeredAsExpected(m); ++flight) {
-        GameRun game;
-        ASSERT_TRUE(game.open()) << game.process().err();
-        m = steerRightThenDragLeft(game);
-        EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
-    }
-    ASSERT_TRUE(m.complete) << "every flight ran into a star";
+    GameRun game(kOpenSpace);
+    ASSERT_TRUE(game.open()) << game.process().err();
+    const Steering m = steerRightThenDragLeft(game);
+    EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
+    ASSERT_TRUE(m.complete) << "the flight through open space met a star";
     EXPECT_LE(std::abs(m.still.dx), 2) << show(m.still);
     EXPECT_TRUE(m.turnedLeft) << "last drift " << show(m.toLeft);
     EXPECT_LE(std::abs(m.toLeft.dy), 3) << show(m.toLeft);
@@ -168,7 +153,7 @@ TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHead
 }
 
 TEST_F(Game, ReleasingFFillsTheScreenAndGBringsTheWindowBackDrawingFollowing) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
     const auto screen = lines(xdotool({"getdisplaygeometry"}));
     ASSERT_FALSE(screen.empty());
@@ -203,7 +188,7 @@ TEST_F(Game, ReleasingFFillsTheScreenAndGBringsTheWindowBackDrawingFollowing) {
 }
 
 TEST_F(Game, AWindowResizedByTheWindowSystemIsDrawnAtItsNewSize) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
     for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1200, 900}, std::pair{320, 200}}) {
         xdotool({"windowsize", game.window(), std::to_string(w), std::to_string(h)});
@@ -213,7 +198,7 @@ TEST_F(Game, AWindowResizedByTheWindowSystemIsDrawnAtItsNewSize) {
 }
 
 TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
     const auto pointer = game.centre();
     const Geometry g = game.geometry();
@@ -234,7 +219,7 @@ TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
 }
 
 TEST_F(Game, PlaysItsMusicFromTheStart) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
     int channels = 0, rate = 0;
     // Two seconds of output, however slowly the machine runs.
@@ -261,17 +246,9 @@ TEST_F(Game, PlaysItsMusicFromTheStart) {
 }
 
 TEST_F(Game, FlyingIntoAStarEntersItsSystemWithItsOwnSkyAndTheMusicPlaysOn) {
-    // Every run has its own galaxy: a craft that meets a gate or a crowd of
-    // creatures before any star gets a fresh game.
-    std::unique_ptr<GameRun> run;
-    bool reached = false;
-    for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
-        run = std::make_unique<GameRun>();
-        ASSERT_TRUE(run->open()) << run->process().err();
-        reached = flyIntoAStar(*run);
-    }
-    ASSERT_TRUE(reached) << "no star was reached in three games";
-    GameRun& game = *run;
+    GameRun game(kStarNearby);
+    ASSERT_TRUE(game.open()) << game.process().err();
+    ASSERT_TRUE(flyIntoAStar(game)) << "the star beside the craft was not reached";
     EXPECT_TRUE(game.craftShown(screenshot()));
     const size_t soFar = readWaveSamples(game.wavePath()).size();
     EXPECT_TRUE(waitFor(
@@ -288,7 +265,7 @@ TEST_F(Game, FlyingIntoAStarEntersItsSystemWithItsOwnSkyAndTheMusicPlaysOn) {
 }
 
 TEST_F(Game, EscapeEndsTheGameWithinASecond) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
     xdotool({"keydown", "Escape"});
     const auto pressed = Clock::now();
@@ -299,7 +276,7 @@ TEST_F(Game, EscapeEndsTheGameWithinASecond) {
 }
 
 TEST_F(Game, ClosingTheWindowEndsTheGameWithinASecond) {
-    GameRun game;
+    GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
     const auto asked = Clock::now();
     int code = -1;

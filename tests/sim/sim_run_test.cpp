@@ -14,6 +14,7 @@
 #include "shell/sim_body_fields.h"
 #include "shell/sim_summary.h"
 #include "support/started_game.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ struct ProgramRun {
 };
 
 ProgramRun runProgram(const std::string& args) {
-    const std::string errFile = testing::TempDir() + "sim_stderr.txt";
-    const std::string command = simProgram() + " " + args + " 2>" + errFile;
+    const TempFile errFile("sim-stderr");
+    const std::string command = simProgram() + " " + args + " 2>" + errFile.path;
     ProgramRun result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return result;
@@ -53,7 +54,7 @@ ProgramRun runProgram(const std::string& args) {
     while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), got);
     const int raw = pclose(pipe);
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream err(errFile);
+    std::ifstream err(errFile.path);
     result.err.assign(std::istreambuf_iterator<char>(err), {});
     return result;
 }
@@ -177,7 +178,8 @@ TEST(Sim, WanderingPointerStaysInTheWindowAndLeavesTheGamesSequenceAlone) {
 }
 
 TEST(SimProgram, BadInputExitsWithTwoAndAMessageOnly) {
-    const std::string badFile = testing::TempDir() + "bad_path.txt";
+    const TempFile badPath("bad-path");
+    const std::string& badFile = badPath.path;
     std::ofstream(badFile) << "1 100 100\n2 200\n";
     struct Case {
         std::string args;

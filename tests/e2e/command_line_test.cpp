@@ -1,0 +1,184 @@
+// The game's command line as a player uses it: help and version, refusals,
+// chosen galaxies, full screen and silence, and a run recorded under the test
+// display, replayed by the runner and in a window.
+#include <gtest/gtest.h>
+
+#include "e2e/game_run.h"
+
+namespace e2e {
+namespace {
+
+struct BadCommand {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for a file holding `file`
+    std::string file;
+    std::vector<std::string> words;  // the message names these
+};
+
+void PrintTo(const BadCommand& c, std::ostream* os) { *os << c.name; }
+
+class GameBadCommand : public ::testing::TestWithParam<BadCommand> {};
+
+// Refused before any window opens: without a display a window would fail
+// with status 1 and its own message.
+TEST_P(GameBadCommand, IsRefusedWithOneLinePointingAtHelpAndStatusTwo) {
+    const BadCommand& c = GetParam();
+    TempDir dir;
+    const std::string file = dir.file("given.rec");
+    if (!c.file.empty()) std::ofstream(file) << c.file;
+    std::vector<std::string> argv{gamePath()};
+    for (const auto& a : c.args) argv.push_back(a == "@" ? file : a);
+
+    Process game(argv, {{"DISPLAY", std::nullopt}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_TRUE(game.wait(20s));
+    EXPECT_EQ(game.exitCode(), 2) << game.describeEnd() << "\n" << game.err();
+    EXPECT_EQ(game.out(), "");
+    const auto message = lines(game.err());
+    ASSERT_EQ(message.size(), 1u) << game.err();
+    EXPECT_EQ(message[0].rfind("orrery-drift: ", 0), 0u) << message[0];
+    EXPECT_NE(message[0].find("--help"), std::string::npos) << message[0];
+    for (const auto& word : c.words) EXPECT_NE(message[0].find(word), std::string::npos) << message[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameBadCommand,
+    ::testing::Values(
+        BadCommand{"UnknownOption", {"--speed", "3"}, "", {"\"--speed\""}},
+        BadCommand{"NotAnOption", {"galaxy"}, "", {"\"galaxy\""}},
+        BadCommand{"SeedMissing", {"--seed"}, "", {"--seed"}},
+        BadCommand{"SeedNotANumber", {"--seed", "4x"}, "", {"\"4x\""}},
+        BadCommand{"SeedTooBig", {"--seed", "4294967296"}, "", {"\"4294967296\""}},
+        BadCommand{"FlagWithAValue", {"--mute=yes"}, "", {"--mute"}},
+        BadCommand{"RecordingMissingItsFile", {"--record"}, "", {"--record"}},
+        BadCommand{
+            "RecordingInAMissingFolder", {"--record", "/nonexistent/run.rec"}, "", {"/nonexistent/run.rec"}},
+        BadCommand{"RecordingOnAFullDisk", {"--record", "/dev/full"}, "", {"/dev/full"}},
+        BadCommand{"NoRecordingToReplay", {"--replay", "/nonexistent/run.rec"}, "", {"/nonexistent/run.rec"}},
+        BadCommand{"ReplayOfGarbage", {"--replay", "@"}, "GIF89a\x01\x02\n", {"line 1"}},
+        BadCommand{"ReplayWithAMalformedLine",
+                   {"--replay", "@"},
+                   "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t17 q\n",
+                   {"line 5"}},
+        BadCommand{
+            "RecordAndReplay", {"--record", "a.rec", "--replay", "b.rec"}, "", {"--record", "--replay"}}),
+    [](const ::testing::TestParamInfo<BadCommand>& info) { return info.param.name; });
+
+TEST(GameCommandLine, HelpListsEveryOptionAndVersionNamesTheGame) {
+    Process help({gamePath(), "--help"}, {{"DISPLAY", std::nullopt}});
+    ASSERT_TRUE(help.wait(20s));
+    EXPECT_EQ(help.exitCode(), 0);
+    EXPECT_EQ(help.out().rfind("Usage: orrery-drift [options]", 0), 0u) << help.out();
+    for (const char* option :
+         {"--seed N", "--fullscreen", "--mute", "--record FILE", "--replay FILE", "--help", "--version"})
+        EXPECT_NE(help.out().find(option), std::string::npos) << option;
+
+    Process version({gamePath(), "--version"}, {{"DISPLAY", std::nullopt}});
+    ASSERT_TRUE(version.wait(20s));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(version.out().rfind("Orrery Drift ", 0), 0u) << version.out();
+}
+
+class GameWithOptions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+    }
+};
+
+// The stars' names where the first frames show them, the pointer on the craft.
+std::vector<std::pair<int, int>> firstGalaxy(const std::vector<std::string>& args) {
+    GameRun game(args);
+    EXPECT_TRUE(game.open()) << game.process().err();
+    std::this_thread::sleep_for(300ms);
+    return inkPoints(screenshot(), game.geometry(), game.centre());
+}
+
+TEST_F(GameWithOptions, TheSameSeedShowsTheSameGalaxyAndAnotherSeedAnother) {
+    const auto first = firstGalaxy({"--seed", "20"});
+    const auto again = firstGalaxy({"--seed", "20"});
+    const auto other = firstGalaxy({"--seed", "24"});
+    ASSERT_GE(first.size(), 20u);
+    // The craft may drift a few pixels before the pointer reaches it, and the
+    // stars drift on their own for as long as the first frame takes: most of
+    // the names, not all, agree on one shift (seen: 65 to 100 percent). Names
+    // of another galaxy agree by chance (seen: 6 percent).
+    const Shift same = sceneShift(first, again, 20);
+    EXPECT_LE(std::abs(same.dx), 20);
+    EXPECT_GE(same.votes, static_cast<int>(first.size()) * 4 / 10) << "the same seed showed other names";
+    const Shift differ = sceneShift(first, other, 20);
+    EXPECT_LT(differ.votes, static_cast<int>(first.size()) * 15 / 100)
+        << "another seed showed the same names";
+}
+
+TEST_F(GameWithOptions, FullscreenOpensAtTheScreensSize) {
+    const auto screen = lines(xdotool({"getdisplaygeometry"}));
+    ASSERT_FALSE(screen.empty());
+    int screenW = 0, screenH = 0;
+    ASSERT_EQ(std::sscanf(screen[0].c_str(), "%d %d", &screenW, &screenH), 2);
+    GameRun game({"--fullscreen", "--seed", "20"});
+    ASSERT_TRUE(game.open()) << game.process().err();
+    EXPECT_TRUE(game.waitForSize(screenW, screenH));
+}
+
+TEST_F(GameWithOptions, MuteOpensNoSoundDeviceAndSaysNothingOfIt) {
+    GameRun game({"--mute", "--seed", "20"});
+    ASSERT_TRUE(game.open()) << game.process().err();
+    std::this_thread::sleep_for(1500ms);
+    // OpenAL Soft's wave output would have written its file on opening.
+    EXPECT_FALSE(fs::exists(game.wavePath()));
+    game.tap("Escape");
+    ASSERT_TRUE(game.process().wait(5s));
+    EXPECT_EQ(game.process().exitCode(), 0);
+    EXPECT_EQ(game.process().err().find("sound"), std::string::npos) << game.process().err();
+}
+
+// The final summary a program printed: its one line of stdout.
+std::string summaryOf(Process& p) {
+    const auto out = lines(p.out());
+    return out.size() == 1 ? out[0] : "(stdout: " + p.out() + ")";
+}
+
+TEST_F(GameWithOptions, ARecordedRunReplaysToTheSameSummaryInTheRunnerAndInAWindow) {
+    TempDir dir;
+    const std::string recording = dir.file("run.rec");
+    std::string recorded;
+    {
+        GameRun game({"--seed", "20", "--record", recording});
+        ASSERT_TRUE(game.open()) << game.process().err();
+        const auto [cx, cy] = game.centre();
+        for (const auto& [dx, dy] : {std::pair{150, 0}, {150, 120}, {-100, 80}, {-160, -40}, {0, -150}}) {
+            game.pointerAt(cx + dx, cy + dy);
+            std::this_thread::sleep_for(400ms);
+        }
+        game.tap("k");
+        std::this_thread::sleep_for(300ms);
+        game.tap("Escape");
+        ASSERT_TRUE(game.process().wait(5s));
+        EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
+        recorded = summaryOf(game.process());
+    }
+    ASSERT_EQ(recorded.rfind("{\"frame\":", 0), 0u) << recorded;
+    const std::string file = readFile(recording);
+    EXPECT_NE(file.find("\nsummary " + recorded + "\n"), std::string::npos);
+    EXPECT_NE(file.find(" r107 "), std::string::npos) << "the k key is in the recording";
+
+    Process sim({simPath(), "--replay", recording});
+    ASSERT_TRUE(sim.wait(30s));
+    EXPECT_EQ(sim.exitCode(), 0) << sim.err();
+    EXPECT_EQ(summaryOf(sim), recorded);
+
+    // In a window the player's own pointer does nothing, and the window
+    // closes by itself at the end.
+    GameRun replay({"--replay", recording});
+    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 20s));
+    for (int i = 0; i < 6; ++i) {
+        xdotool({"mousemove", std::to_string(100 + 150 * i), "200"});
+        std::this_thread::sleep_for(150ms);
+    }
+    ASSERT_TRUE(replay.process().wait(60s));
+    EXPECT_EQ(replay.process().exitCode(), 0) << replay.process().err();
+    EXPECT_EQ(summaryOf(replay.process()), recorded);
+}
+
+}  // namespace
+}  // namespace e2e
