@@ -46,7 +46,8 @@ struct RecordingApp : ofBaseApp {
 
 // Focuses the window of process pid and runs xdotool's commands on it.
 int xdotool(pid_t pid, const std::string& commands) {
-    const std::string line = "xdotool search --sync --all --pid " + std::to_string(pid) +
+    // Only a mapped window can take the focus.
+    const std::string line = "xdotool search --sync --onlyvisible --all --pid " + std::to_string(pid) +
                              " --name . windowfocus --sync " + commands + " >/dev/null 2>&1";
     return std::system(line.c_str());
 }
@@ -59,7 +60,9 @@ struct ProgramRun {
 };
 
 // Starts the game's program, without DISPLAY if asked, sends keys to its
-// window once it shows (if any are given) and waits for its end.
+// window once it shows (if any are given) and waits for its end. On a busy
+// machine keys that come while the game is still starting up can go
+// unnoticed, so they are sent again each second until the program ends.
 ProgramRun runGame(bool withDisplay, const std::string& keysOnceShown, int seconds) {
     const std::string program = realtest::programFolder() + "/orrery-drift";
     const std::string errors = "/tmp/kit-game-stderr-" + std::to_string(getpid());
@@ -84,11 +87,15 @@ ProgramRun runGame(bool withDisplay, const std::string& keysOnceShown, int secon
     }
     ProgramRun run;
     if (child < 0) return run;
-    if (!keysOnceShown.empty()) xdotool(child, "key " + keysOnceShown);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto nextKeys = std::chrono::steady_clock::now();
     int raw = 0;
     pid_t done = 0;
     while ((done = waitpid(child, &raw, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (!keysOnceShown.empty() && std::chrono::steady_clock::now() >= nextKeys) {
+            xdotool(child, "key " + keysOnceShown);
+            nextKeys = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (done == child) {
