@@ -1,7 +1,8 @@
 // The generated sound set beside the test program: every file the game names
 // is there, in the format the player reads, loops are whole bars and meet
-// without a seam, nothing comes near clipping, stems of a kind are equally
-// loud, and the generator gives the same bytes again.
+// without a seam, nothing comes near clipping, every stem is its own, and
+// the generator gives the same bytes again. (How it sounds is measured in
+// soundcheck_test.cpp.)
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -66,12 +67,6 @@ std::vector<std::string> namesOf(const Family& f) {
 
 double seconds(const Sound& s) { return static_cast<double>(s.info.frames) / s.info.samplerate; }
 
-double rmsDb(const Sound& s) {
-    double sum = 0;
-    for (const short v : s.samples) sum += static_cast<double>(v) * v;
-    return 20 * std::log10(std::sqrt(sum / static_cast<double>(s.samples.size())) / 32768.0);
-}
-
 int largestStep(const Sound& s, size_t from, size_t to) {
     int largest = 0;
     for (size_t i = from + 1; i < to; ++i)
@@ -126,7 +121,7 @@ TEST(SoundSet, OneShotsStartAndEndSoftlyAndHaveTheirLengths) {
     const double bar = kBarFrames / 44100.0;
     const std::map<std::string, Length> lengths{{"intro", {"intro", 10, 20}},
                                                 {"bass", {"bass", 0.5 * bar, 2 * bar + 1}},
-                                                {"lead", {"lead", 3 * bar, 8 * bar + 2}},
+                                                {"lead", {"lead", 16 * bar, 16 * bar + 2}},
                                                 {"calm", {"calm", 4 * bar, 20}},
                                                 {"explore", {"explore", 0.3, 2}},
                                                 {"hush", {"hush", 0.1, 1}},
@@ -146,21 +141,16 @@ TEST(SoundSet, OneShotsStartAndEndSoftlyAndHaveTheirLengths) {
     }
 }
 
-TEST(SoundSet, StemsOfAKindAreEquallyLoudAndEachNumberIsItsOwn) {
+TEST(SoundSet, EachNumberIsItsOwn) {
     for (const Family& f : families()) {
         if (f.first > f.last) continue;
         SCOPED_TRACE(f.kind);
-        double quietest = 0, loudest = -200;
         std::set<std::vector<short>> distinct;
         for (const std::string& name : namesOf(f)) {
             Sound s;
             ASSERT_TRUE(readSound(name, s)) << name;
-            const double level = rmsDb(s);
-            quietest = std::min(quietest, level);
-            loudest = std::max(loudest, level);
             distinct.insert(s.samples);
         }
-        EXPECT_LE(loudest - quietest, 3.0);
         EXPECT_EQ(distinct.size(), namesOf(f).size());
     }
 }

@@ -1,6 +1,6 @@
 // Building blocks of the sound set: a seeded random source, envelopes,
-// band-limited oscillators, filters and an echo. Everything is plain float
-// arithmetic, so the same build renders the same bytes every time.
+// band-limited oscillators, filters and an echo. Everything is plain
+// arithmetic (see portable_math.h), so every build renders the same bytes.
 #pragma once
 
 #include <algorithm>
@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "portable_math.h"
+
 namespace soundgen {
 
 constexpr int kRate = 44100;             // frames per second
 constexpr int kBeat = kRate * 60 / 140;  // 18900 frames: one beat at 140 BPM, exact
 constexpr int kSixteenth = kBeat / 4;    // 4725 frames
 constexpr int kBar = kBeat * 4;          // 75600 frames
-constexpr float kPi = 3.14159265358979f;
 
 using Track = std::vector<float>;
 
@@ -35,7 +36,7 @@ struct Rng {
     float noise() { return uniform() * 2.0f - 1.0f; }
 };
 
-inline float midiHz(float note) { return 440.0f * std::exp2((note - 69.0f) / 12.0f); }
+inline float midiHz(float note) { return static_cast<float>(440.0 * exp2Of((note - 69.0) / 12.0)); }
 
 // Attack, hold at full level, then an exponential-looking release; t and all
 // times in seconds. Zero at t = 0 and fading to nothing after the release.
@@ -53,15 +54,30 @@ inline float envelope(float t, float attack, float hold, float release) {
     return x * x * x;
 }
 
-// Percussive: a short smooth attack, then exponential decay with time constant tau.
-inline float strike(float t, float attack, float tau) {
-    if (t < 0) return 0;
-    if (t < attack) {
-        const float x = t / attack;
+// An exponential fall from 1 with time constant tau seconds, a frame a step;
+// it stops at nothing rather than crawling through denormal numbers.
+struct Decay {
+    float value = 1, factor;
+    explicit Decay(float tau) : factor(static_cast<float>(expOf(-1.0 / (tau * kRate)))) {}
+    float next() {
+        const float out = value;
+        value = value > 1e-20f ? value * factor : 0.0f;
+        return out;
+    }
+};
+
+// Percussive, frame by frame: a short smooth attack, then a Decay.
+struct Strike {
+    int attackFrames, frame = 0;
+    Decay decay;
+    Strike(float attack, float tau)
+        : attackFrames(std::max(1, static_cast<int>(attack * kRate))), decay(tau) {}
+    float next() {
+        if (frame >= attackFrames) return decay.next();
+        const float x = static_cast<float>(frame++) / static_cast<float>(attackFrames);
         return x * x * (3 - 2 * x);
     }
-    return std::exp(-(t - attack) / tau);
-}
+};
 
 // PolyBLEP residual for a naive discontinuity at phase 0 (phase in [0, 1)).
 inline float polyBlep(float phase, float step) {
@@ -77,7 +93,7 @@ inline float polyBlep(float phase, float step) {
 }
 
 struct Saw {
-    float phase = 0;
+    float phase = 0;  // in turns
     float next(float hz) {
         const float step = hz / kRate;
         const float out = 2 * phase - 1 - polyBlep(phase, step);
@@ -87,25 +103,31 @@ struct Saw {
     }
 };
 
+// A square wave: two saws half a turn apart.
+struct Pulse {
+    Saw a, b{0.5f};
+    float next(float hz) { return a.next(hz) - b.next(hz); }
+};
+
 struct Sine {
-    float phase = 0;  // in turns
+    double phase = 0;  // in turns
     float next(float hz) {
-        const float out = std::sin(2 * kPi * phase);
-        phase += hz / kRate;
+        const auto out = static_cast<float>(sinTurns(phase));
+        phase += static_cast<double>(hz) / kRate;
         if (phase >= 1) phase -= 1;
         return out;
     }
 };
 
-// Topology-preserving state-variable filter: low-pass and high-pass outputs.
+// Topology-preserving state-variable filter: low-, band- and high-pass outputs.
 struct Svf {
     float ic1 = 0, ic2 = 0;
-    float low = 0, high = 0;
+    float low = 0, band = 0, high = 0;
     float lastCutoff = -1, g = 0;  // the tangent is costly: kept while the cutoff stays within 0.2%
     void run(float in, float cutoffHz, float resonance) {
         if (std::fabs(cutoffHz - lastCutoff) > 0.002f * cutoffHz) {
             lastCutoff = cutoffHz;
-            g = std::tan(kPi * std::clamp(cutoffHz, 20.0f, 18000.0f) / kRate);
+            g = static_cast<float>(tanTurns(0.5 * std::clamp(cutoffHz, 20.0f, 18000.0f) / kRate));
         }
         const float k = 2 - 2 * std::clamp(resonance, 0.0f, 0.95f);
         const float a1 = 1 / (1 + g * (g + k));
@@ -115,6 +137,7 @@ struct Svf {
         ic1 = 2 * v1 - ic1;
         ic2 = 2 * v2 - ic2;
         low = v2;
+        band = v1;
         high = in - k * v1 - v2;
     }
 };
@@ -144,7 +167,7 @@ inline void echo(Track& track, int delayFrames, float feedback, float wet) {
         damp += 0.35f * (delayed - damp);
         line[pos] = s + feedback * damp;
         s += wet * delayed;
-        pos = (pos + 1) % line.size();
+        if (++pos == line.size()) pos = 0;
     }
 }
 
@@ -164,12 +187,6 @@ inline void fadeTail(Track& track, float seconds) {
         const float x = static_cast<float>(i) / static_cast<float>(n);
         track[track.size() - 1 - i] *= x * x * (3 - 2 * x);
     }
-}
-
-inline float rms(const Track& track) {
-    double sum = 0;
-    for (const float s : track) sum += static_cast<double>(s) * s;
-    return track.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(track.size())));
 }
 
 inline float peak(const Track& track) {
