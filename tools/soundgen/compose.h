@@ -418,7 +418,10 @@ inline LeadScore composeLead(Rng& rng, int l) {
     add(motif);
     add(answer);
     add(sequence);
-    add(cadenceBar(rng, pickRhythm(rng, cadenceRhythms()), 3, rng.chance(0.5f) ? 3 : -1, home));  // E5 or G4
+    // Draws that feed one call are made one per statement: the order in which
+    // a compiler evaluates a call's arguments is its own.
+    const int halfway = rng.chance(0.5f) ? 3 : -1;  // E5 or G4
+    add(cadenceBar(rng, pickRhythm(rng, cadenceRhythms()), 3, halfway, home));
 
     // A': the motif and answer again, the answer's end bent, the sequence moved.
     add(shifted(motif, 4, 0, home));
@@ -450,7 +453,8 @@ inline LeadScore composeLead(Rng& rng, int l) {
     add(shifted(answer, 12, 1, home));
     degree = 3;
     add(melodyBar(rng, pickRhythm(rng, motifRhythms()), 14, degree, home, true));
-    add(cadenceBar(rng, pickRhythm(rng, closingRhythms()), 15, rng.chance(0.5f) ? 0 : 5, home));  // A4 or A5
+    const int ending = rng.chance(0.5f) ? 0 : 5;  // A4 or A5
+    add(cadenceBar(rng, pickRhythm(rng, closingRhythms()), 15, ending, home));
     return score;
 }
 
