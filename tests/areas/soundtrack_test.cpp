@@ -89,8 +89,8 @@ TEST_F(Soundtrack, AreaEntryLoadsSetsAndStartsTheFourStemsInOrder) {
     EXPECT_FALSE(app->chimePlayer.getMultiPlay());
     EXPECT_TRUE(kit::headless::logLines().empty()) << "every stem of the set exists";
 
-    // The beat loops on; the lead plays its phrase once.
-    kit::headless::advanceClock(20000);
+    // The beat loops on; the lead plays its sixteen bars (under 30 s) once.
+    kit::headless::advanceClock(40000);
     EXPECT_TRUE(app->beatPlayer.isPlaying());
     EXPECT_FALSE(app->leadPlayer.isPlaying());
 }
