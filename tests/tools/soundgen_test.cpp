@@ -141,18 +141,18 @@ TEST(SoundSet, OneShotsStartAndEndSoftlyAndHaveTheirLengths) {
     }
 }
 
-TEST(SoundSet, EachNumberIsItsOwn) {
+TEST(SoundSet, EveryFileIsItsOwn) {
+    std::set<std::vector<short>> distinct;
+    size_t named = 0;
     for (const Family& f : families()) {
-        if (f.first > f.last) continue;
-        SCOPED_TRACE(f.kind);
-        std::set<std::vector<short>> distinct;
         for (const std::string& name : namesOf(f)) {
             Sound s;
             ASSERT_TRUE(readSound(name, s)) << name;
-            distinct.insert(s.samples);
+            EXPECT_TRUE(distinct.insert(s.samples).second) << name << " repeats another file";
+            ++named;
         }
-        EXPECT_EQ(distinct.size(), namesOf(f).size());
     }
+    EXPECT_EQ(distinct.size(), named);
 }
 
 std::string bytesOf(const std::filesystem::path& path) {

@@ -12,7 +12,7 @@ enum class Kind { Intro, Beat, Kick, Bass, Lead, Calm, Explore, Hush, Touch };
 struct Family {
     Kind kind;
     const char* prefix;  // a whole file name when first > last
-    int first, last;
+    int first, last;     // a single file has the one number `first`
 };
 
 inline const std::vector<Family>& families() {
@@ -21,7 +21,7 @@ inline const std::vector<Family>& families() {
         {Kind::Kick, "kicker", 1, 5},           {Kind::Bass, "bassDB0", 0, 51},
         {Kind::Lead, "synthLead0", 1, 49},      {Kind::Calm, "leaving1.wav", 1, 0},
         {Kind::Explore, "explore", 1, 4},       {Kind::Hush, "hush.wav", 1, 0},
-        {Kind::Hush, "hush2.wav", 1, 0},        {Kind::Touch, "medtouch.wav", 1, 0}};
+        {Kind::Hush, "hush2.wav", 2, 1},        {Kind::Touch, "medtouch.wav", 1, 0}};
     return all;
 }
 
