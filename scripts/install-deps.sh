@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs the Debian 12 packages the game, its tests and benchmarks need,
-# skipping what is already present. Uses sudo when not root.
+# and any more named as arguments, skipping what is already present. Uses sudo
+# when not root.
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
   libglfw3-dev libepoxy-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   libopenal-dev libopenal1 libsndfile1-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool imagemagick sox"
+  librsvg2-bin
+  xvfb xauth x11-utils xdotool imagemagick sox
+  $*"
 
 missing=""
 for p in $PACKAGES; do

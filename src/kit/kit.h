@@ -75,7 +75,8 @@ inline void logNotice(const std::string& text) { log(LogLevel::Notice, text); }
 inline void logError(const std::string& text) { log(LogLevel::Error, text); }
 
 // ---- Files ------------------------------------------------------------------
-// Resolves a data file name against the "data/" folder beside the executable.
+// Resolves a data file name against the data folder: "data/" beside the
+// executable, else "../share/orrery-drift/" from it (see data_folder.h).
 std::string dataPath(const std::string& name);
 // Tests and tools may point the data folder elsewhere.
 void setDataFolder(const std::string& folder);
