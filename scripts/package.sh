@@ -6,8 +6,12 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh dpkg-dev desktop-file-utils appstream lintian
 
+# Debian's hardening flags, as for any program the distribution builds.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DORRERY_TESTS=OFF -DORRERY_BENCH=OFF \
-  -DORRERY_INSTALL_BINDIR=games >/dev/null
+  -DORRERY_INSTALL_BINDIR=games -DORRERY_SYSTEM_DEJAVU=ON \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build build-package -j "$(nproc)"
 rm -rf build-package/package
 (cd build-package && cpack -G DEB >/dev/null)

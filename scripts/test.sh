@@ -1,8 +1,9 @@
 #!/bin/sh
 # Sets up, builds and runs every test: a normal build, a Release build with
 # its headless tests, then every test again in an AddressSanitizer +
-# UndefinedBehaviorSanitizer build. Starts its own Xvfb
-# for the real-window tests; sound goes to OpenAL Soft's null or wave output.
+# UndefinedBehaviorSanitizer build, then the Debian package: built, checked,
+# installed on this machine, played and purged. Starts its own Xvfb for the
+# real-window tests; sound goes to OpenAL Soft's null or wave output.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -39,4 +40,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE
 cmake --build build-sanitize -j "$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$JOBS" --timeout 900)
+# The Debian package, installed with apt-get and removed again.
+scripts/package.sh
+tests/package/install_and_remove.sh build-package/package/orrery-drift_*.deb
 echo "All tests passed."
