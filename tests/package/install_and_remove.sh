@@ -56,6 +56,11 @@ for f in /usr/games/orrery-drift /usr/share/orrery-drift/spartan.ttf /usr/share/
   [ -f "$f" ] || fail "$f missing after install"
 done
 
+# The program and the package tell the same version.
+version=$(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')
+told=$(/usr/games/orrery-drift --version)
+[ "$told" = "Orrery Drift $version" ] || fail "orrery-drift --version says \"$told\", the package is $version"
+
 # The menu entry's command, run from a folder of its own as the desktop would.
 command=$(sed -n 's/^Exec=//p' "$DESKTOP" | sed 's/ *%[a-zA-Z]//g')
 [ -n "$command" ] || fail "no Exec line in $DESKTOP"
