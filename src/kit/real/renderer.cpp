@@ -69,6 +69,8 @@ struct Renderer {
     // shows one to one.
     float viewWidth = 1024;
     float viewHeight = 768;
+    int framebufferWidth = 0;  // of the frame being drawn
+    int framebufferHeight = 0;
     float eyeDistance = 0;
 };
 
@@ -429,9 +431,17 @@ ScreenPoint project(float x, float y, float z) { return perspectiveAt(z).at(x, y
 void startFrame(int framebufferWidth, int framebufferHeight) {
     auto& r = rs();
     r.current = {};
+    r.framebufferWidth = framebufferWidth;
+    r.framebufferHeight = framebufferHeight;
     if (!r.ready) return;
     glViewport(0, 0, framebufferWidth, framebufferHeight);
     clearTo(state().background);
+}
+
+bool onePixelPerUnit() {
+    const auto& r = rs();
+    return static_cast<float>(r.framebufferWidth) == r.viewWidth &&
+           static_cast<float>(r.framebufferHeight) == r.viewHeight;
 }
 
 void finishFrame() {

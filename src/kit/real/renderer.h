@@ -58,6 +58,10 @@ struct Perspective {
 };
 Perspective perspectiveAt(float z);
 
+// Whether the framebuffer has one pixel per window unit, so that shapes in
+// window units show where their pixel centres fall.
+bool onePixelPerUnit();
+
 // Frame bracket: viewport from the framebuffer, cleared to the background;
 // the end sends what is left and closes the frame's counts.
 void startFrame(int framebufferWidth, int framebufferHeight);

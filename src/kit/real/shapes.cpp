@@ -43,6 +43,58 @@ Vertex vertex(float x, float y, Color c) { return {x, y, 0, 0, c.r, c.g, c.b, c.
 
 bool degenerate(ScreenPoint a, ScreenPoint b) { return a.x == b.x && a.y == b.y; }
 
+// ---- triangles that colour no pixel ----
+// A triangle with no pixel centre inside colours nothing, yet a software
+// rasteriser sets it up and walks its blocks all the same; the rims of small
+// circles and the motes are mostly such triangles. One is left out only when
+// no pixel centre lies within a sixteenth of a pixel of it, more than any
+// rasteriser moves a corner when it rounds it to its grid, so the picture
+// stays exactly the same. Larger triangles are not searched: they are kept.
+constexpr float kSampleMargin = 1.0f / 16.0f;
+constexpr float kSearchedSpan = 8.0f;  // pixels across, at most, of a searched triangle
+
+bool coversAPixel(float ax, float ay, float bx, float by, float cx, float cy) {
+    const float minX = std::min({ax, bx, cx}) - kSampleMargin;
+    const float maxX = std::max({ax, bx, cx}) + kSampleMargin;
+    const float minY = std::min({ay, by, cy}) - kSampleMargin;
+    const float maxY = std::max({ay, by, cy}) + kSampleMargin;
+    // Also true for corners that are not numbers.
+    if (!(maxX - minX <= kSearchedSpan && maxY - minY <= kSearchedSpan)) return true;
+    // Pixel centres sit half way between whole coordinates.
+    const int x0 = static_cast<int>(std::ceil(minX - 0.5f));
+    const int x1 = static_cast<int>(std::floor(maxX - 0.5f));
+    const int y0 = static_cast<int>(std::ceil(minY - 0.5f));
+    const int y1 = static_cast<int>(std::floor(maxY - 0.5f));
+    if (x0 > x1 || y0 > y1) return false;
+    const float twiceArea = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+    // A sliver of no area in floats may gain some on the rasteriser's grid.
+    if (twiceArea == 0) return true;
+    const float side = twiceArea > 0 ? 1.0f : -1.0f;
+    struct Edge {
+        float x, y, dx, dy, length;
+    };
+    const Edge edges[3] = {{ax, ay, bx - ax, by - ay, std::hypot(bx - ax, by - ay)},
+                           {bx, by, cx - bx, cy - by, std::hypot(cx - bx, cy - by)},
+                           {cx, cy, ax - cx, ay - cy, std::hypot(ax - cx, ay - cy)}};
+    for (int y = y0; y <= y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f;
+        for (int x = x0; x <= x1; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            bool near = true;
+            for (const Edge& e : edges) {
+                // How far inside the edge's line the centre lies, times the edge's length.
+                const float inward = side * (e.dx * (py - e.y) - e.dy * (px - e.x));
+                if (inward < -kSampleMargin * e.length) {
+                    near = false;
+                    break;
+                }
+            }
+            if (near) return true;
+        }
+    }
+    return false;
+}
+
 // Writes the segments (pairs of points) in the current colour and line
 // width, each as the quad OpenGL would draw for a wide line: offset across
 // the major axis, so an x-major line covers width pixels per column.
@@ -59,6 +111,7 @@ void emitSegments(const std::vector<std::pair<ScreenPoint, ScreenPoint>>& segmen
     Vertex* out = mesh.vertices;
     Index* idx = mesh.indices;
     Index next = mesh.base;  // index of the next vertex written
+    const bool pixelGrid = real::onePixelPerUnit();
     // The corners (minus and plus side) at the end of the previous segment
     // and at the start of the chain it continues, with their major axes.
     struct End {
@@ -98,57 +151,79 @@ void emitSegments(const std::vector<std::pair<ScreenPoint, ScreenPoint>>& segmen
             b0 = next++;
             b1 = next++;
         }
-        // The quad a-, b-, b+, a+ as two triangles.
-        *idx++ = a0;
-        *idx++ = b0;
-        *idx++ = b1;
-        *idx++ = a0;
-        *idx++ = b1;
-        *idx++ = a1;
+        // The quad a-, b-, b+, a+ as two triangles, each only if it has a pixel.
+        const float ax0 = a.x - ox, ay0 = a.y - oy, ax1 = a.x + ox, ay1 = a.y + oy;
+        const float bx0 = b.x - ox, by0 = b.y - oy, bx1 = b.x + ox, by1 = b.y + oy;
+        if (!pixelGrid || coversAPixel(ax0, ay0, bx0, by0, bx1, by1)) {
+            *idx++ = a0;
+            *idx++ = b0;
+            *idx++ = b1;
+        }
+        if (!pixelGrid || coversAPixel(ax0, ay0, bx1, by1, ax1, ay1)) {
+            *idx++ = a0;
+            *idx++ = b1;
+            *idx++ = a1;
+        }
         previous = {b, xMajor, b0, b1, true};
     }
-    real::returnUnused(count * 4 - static_cast<int>(out - mesh.vertices),
-                       count * 6 - static_cast<int>(idx - mesh.indices));
+    // Nothing with a pixel: no vertices either.
+    const int written = static_cast<int>(out - mesh.vertices);
+    const int indexed = static_cast<int>(idx - mesh.indices);
+    real::returnUnused(count * 4 - (indexed == 0 ? 0 : written), count * 6 - indexed);
     real::primitiveDone();
 }
 
 // Writes the triangles (index triples into points) in the colour; a triangle
-// with a corner behind the camera is left out.
-template <size_t N>
-void emitTriangles(const ScreenPoint* points, int pointCount, const std::array<uint16_t, N>& triangles,
-                   int indexCount, Color color) {
-    bool allVisible = true;
-    for (int i = 0; i < pointCount && allVisible; ++i) allVisible = points[i].visible;
-    if (allVisible) {
-        const real::Mesh mesh = real::appendMesh(pointCount, indexCount);
-        for (int i = 0; i < pointCount; ++i) mesh.vertices[i] = vertex(points[i], color);
-        for (int i = 0; i < indexCount; ++i) mesh.indices[i] = mesh.base + triangles[static_cast<size_t>(i)];
-    } else {
-        int drawn = 0;
-        auto visible = [&](int i) {
-            return points[triangles[static_cast<size_t>(i)]].visible &&
-                   points[triangles[static_cast<size_t>(i + 1)]].visible &&
-                   points[triangles[static_cast<size_t>(i + 2)]].visible;
-        };
-        for (int i = 0; i + 2 < indexCount; i += 3) drawn += visible(i) ? 1 : 0;
-        Vertex* out = drawn > 0 ? real::appendVertices(drawn * 3) : nullptr;
-        for (int i = 0; i + 2 < indexCount; i += 3) {
-            if (!visible(i)) continue;
-            for (int k = 0; k < 3; ++k) *out++ = vertex(points[triangles[static_cast<size_t>(i + k)]], color);
-        }
+// with a corner behind the camera, or without a pixel, is left out.
+void emitTriangles(const ScreenPoint* points, int pointCount, const uint16_t* triangles, int indexCount,
+                   Color color) {
+    const real::Mesh mesh = real::appendMesh(pointCount, indexCount);
+    for (int i = 0; i < pointCount; ++i) mesh.vertices[i] = vertex(points[i], color);
+    const bool pixelGrid = real::onePixelPerUnit();
+    int written = 0;
+    for (int i = 0; i + 2 < indexCount; i += 3) {
+        const uint16_t ia = triangles[i], ib = triangles[i + 1], ic = triangles[i + 2];
+        const ScreenPoint &a = points[ia], &b = points[ib], &c = points[ic];
+        if (!a.visible || !b.visible || !c.visible) continue;
+        if (pixelGrid && !coversAPixel(a.x, a.y, b.x, b.y, c.x, c.y)) continue;
+        mesh.indices[written++] = mesh.base + ia;
+        mesh.indices[written++] = mesh.base + ib;
+        mesh.indices[written++] = mesh.base + ic;
     }
+    real::returnUnused(written == 0 ? pointCount : 0, indexCount - written);
     real::primitiveDone();
 }
 
-// The fan of a disc: centre 0, rim 1 to kCircleSides.
-constexpr std::array<uint16_t, kCircleSides* 3> kDiscFan = [] {
-    std::array<uint16_t, kCircleSides * 3> fan{};
-    for (int i = 0; i < kCircleSides; ++i) {
-        fan[static_cast<size_t>(i * 3)] = 0;
-        fan[static_cast<size_t>(i * 3 + 1)] = static_cast<uint16_t>(1 + i);
-        fan[static_cast<size_t>(i * 3 + 2)] = static_cast<uint16_t>(1 + (i + 1) % kCircleSides);
+// A filled circle's polygon cut into triangles from the rim inwards: every
+// other corner's ear, then the ears of what is left, and so on. A fan from
+// the centre would lay all its triangles over the centre's pixels, and a
+// software rasteriser pays for every triangle on every block of pixels it
+// touches; the ears of a small circle cover no pixel at all and are left out.
+// The polygon, and with it every pixel it covers, stays the same.
+constexpr int kDiscTriangleCount = kCircleSides - 2;
+constexpr std::array<uint16_t, kDiscTriangleCount* 3> kDiscEars = [] {
+    std::array<uint16_t, kDiscTriangleCount * 3> ears{};
+    std::array<uint16_t, kCircleSides> ring{};  // corners still on the polygon's rim
+    for (int i = 0; i < kCircleSides; ++i) ring[static_cast<size_t>(i)] = static_cast<uint16_t>(i);
+    int left = kCircleSides;
+    int written = 0;
+    while (left > 3) {
+        int kept = 0;
+        int i = 0;
+        for (; i + 2 <= left; i += 2) {
+            ears[static_cast<size_t>(written++)] = ring[static_cast<size_t>(i)];
+            ears[static_cast<size_t>(written++)] = ring[static_cast<size_t>(i + 1)];
+            ears[static_cast<size_t>(written++)] = ring[static_cast<size_t>((i + 2) % left)];
+            ring[static_cast<size_t>(kept++)] = ring[static_cast<size_t>(i)];
+        }
+        // An odd corner out stays for the next round.
+        if (i < left) ring[static_cast<size_t>(kept++)] = ring[static_cast<size_t>(i)];
+        left = kept;
     }
-    return fan;
+    ears[static_cast<size_t>(written++)] = ring[0];
+    ears[static_cast<size_t>(written++)] = ring[1];
+    ears[static_cast<size_t>(written++)] = ring[2];
+    return ears;
 }();
 
 // Scratch list reused from call to call: drawing happens hundreds of times a
@@ -172,7 +247,7 @@ void setSphereResolution(int resolution) { real::drawState().sphereResolution = 
 
 // ---- shapes ----
 void drawCircle(float x, float y, float z, float radius) {
-    // Point 0 is the centre, 1 to kCircleSides the rim.
+    // Points 1 to kCircleSides are the rim; point 0 is left for the centre.
     const UnitCircle& unit = unitCircle();
     const real::Perspective view = real::perspectiveAt(z);
     std::array<ScreenPoint, kCircleSides + 1> points;
@@ -181,8 +256,8 @@ void drawCircle(float x, float y, float z, float radius) {
                                                      y + radius * unit.sin[static_cast<size_t>(i)]);
     }
     if (real::drawState().filled) {
-        points[0] = view.at(x, y);
-        emitTriangles(points.data(), kCircleSides + 1, kDiscFan, kCircleSides * 3, real::drawState().color);
+        emitTriangles(points.data() + 1, kCircleSides, kDiscEars.data(), kDiscTriangleCount * 3,
+                      real::drawState().color);
     } else {
         auto& segs = segmentsScratch();
         for (int i = 0; i < kCircleSides; ++i) {
@@ -213,7 +288,7 @@ void drawBox(float x, float y, float z, float width, float height, float depth) 
         static constexpr std::array<uint16_t, 36> kFaces = {0, 1, 3, 0, 3, 2, 4, 5, 7, 4, 7, 6,
                                                             0, 1, 5, 0, 5, 4, 2, 3, 7, 2, 7, 6,
                                                             0, 2, 6, 0, 6, 4, 1, 3, 7, 1, 7, 5};
-        emitTriangles(c.data(), 8, kFaces, 36, real::drawState().color);
+        emitTriangles(c.data(), 8, kFaces.data(), 36, real::drawState().color);
     } else {
         static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                               {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
@@ -260,7 +335,8 @@ void drawSphere(float x, float y, float z, float radius) {
                 if (ring < rings - 1) add(a, c, d);
             }
         }
-        emitTriangles(grid.data(), static_cast<int>(grid.size()), triangles, count, real::drawState().color);
+        emitTriangles(grid.data(), static_cast<int>(grid.size()), triangles.data(), count,
+                      real::drawState().color);
     } else {
         auto& segs = segmentsScratch();
         for (int ring = 1; ring < rings; ++ring) {  // parallels

@@ -279,6 +279,10 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 1);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    // No alpha channel in the window: blending reads only the drawn colour's
+    // alpha, and a software driver then presents each frame without
+    // converting it pixel by pixel.
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);
     GLFWmonitor* monitor = nullptr;
     const GLFWvidmode* video = nullptr;
     if (mode == WindowMode::Fullscreen) {
