@@ -66,6 +66,18 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& /*tit
 
 void hideCursor() { hs().cursorHidden = true; }
 
+// No frame is ever presented here: the log stays empty.
+bool logFrameTimes(const std::string& path) {
+    if (path.empty()) return true;
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        logError("logFrameTimes(): cannot write \"" + path + "\"");
+        return false;
+    }
+    std::fclose(file);
+    return true;
+}
+
 namespace backend {
 int runApp(ofBaseApp& app) {
     headless::runSetup(app);

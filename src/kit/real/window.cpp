@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <thread>
@@ -56,7 +57,10 @@ struct Window {
     std::vector<Event> events;     // gathered during one poll
     std::map<int, int> typedChar;  // key -> character it typed when pressed
     bool keepAfterRun = false;
-    SteadyClock::time_point nextFrame{};
+    SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
+    FILE* frameTimes = nullptr;             // the frame-time log, if asked for
+    SteadyClock::time_point lastPresent{};
+    double lastCpuMs = 0;
 };
 
 Window& win() {
@@ -231,6 +235,10 @@ void refreshSizes() {
 
 void closeWindow() {
     auto& w = win();
+    if (w.frameTimes != nullptr) {
+        std::fclose(w.frameTimes);
+        w.frameTimes = nullptr;
+    }
     if (!w.handle) return;
     real::shutdownRenderer();
     glfwDestroyWindow(w.handle);
@@ -238,17 +246,22 @@ void closeWindow() {
     glfwTerminate();
 }
 
-// Sleeps until the next frame is due. A late frame moves the schedule on
-// instead of rushing to catch up.
-void paceFrame() {
+// Frames reach the screen on an even beat of 60 a second, however long each
+// took to draw: the drawing goes to the rasteriser at once, which works on it
+// while this thread waits for the frame's moment, then the swap shows it. A
+// late frame is shown at once and the beat starts again from it, instead of
+// rushing to catch up.
+void presentOnTheBeat() {
     auto& w = win();
+    glFlush();
     const auto now = SteadyClock::now();
-    w.nextFrame += kFramePeriod;
-    if (w.nextFrame < now) {
-        w.nextFrame = now;
+    w.nextPresent += kFramePeriod;
+    if (w.nextPresent < now) {
+        w.nextPresent = now;
     } else {
-        std::this_thread::sleep_until(w.nextFrame);
+        std::this_thread::sleep_until(w.nextPresent);
     }
+    real::presentFrame();
 }
 
 void runFrame(ofBaseApp& app) {
@@ -257,7 +270,25 @@ void runFrame(ofBaseApp& app) {
     real::beginFrame();
     app.draw();
     real::endFrame();
-    real::presentFrame();
+    presentOnTheBeat();
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+void logFrameTime() {
+    auto& w = win();
+    const auto now = SteadyClock::now();
+    const double cpu = processCpuMs();
+    if (w.lastPresent != SteadyClock::time_point{}) {
+        const double interval = std::chrono::duration<double, std::milli>(now - w.lastPresent).count();
+        std::fprintf(w.frameTimes, "%.3f %.3f\n", interval, cpu - w.lastCpuMs);
+    }
+    w.lastPresent = now;
+    w.lastCpuMs = cpu;
 }
 
 }  // namespace
@@ -336,11 +367,8 @@ int runApp(ofBaseApp& app) {
     auto& w = win();
     if (!w.handle) return 1;
     app.setup();
-    w.nextFrame = SteadyClock::now();
-    while (!glfwWindowShouldClose(w.handle)) {
-        runFrame(app);
-        paceFrame();
-    }
+    w.nextPresent = SteadyClock::now();
+    while (!glfwWindowShouldClose(w.handle)) runFrame(app);
     app.exit();
     if (w.keepAfterRun) {
         glfwSetWindowShouldClose(w.handle, GLFW_FALSE);
@@ -389,6 +417,22 @@ void waitUntilMillis(uint64_t ms) {
 
 }  // namespace backend
 
+bool logFrameTimes(const std::string& path) {
+    auto& w = win();
+    FILE* file = nullptr;
+    if (!path.empty()) {
+        file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) {
+            logError("logFrameTimes(): cannot write \"" + path + "\"");
+            return false;
+        }
+    }
+    if (w.frameTimes != nullptr) std::fclose(w.frameTimes);
+    w.frameTimes = file;
+    w.lastPresent = {};
+    return true;
+}
+
 void hideCursor() {
     if (win().handle) glfwSetInputMode(win().handle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
 }
@@ -406,7 +450,9 @@ void beginFrame() { startFrame(win().fbWidth, win().fbHeight); }
 void endFrame() { finishFrame(); }
 
 void presentFrame() {
-    if (win().handle) glfwSwapBuffers(win().handle);
+    if (!win().handle) return;
+    glfwSwapBuffers(win().handle);
+    if (win().frameTimes != nullptr) logFrameTime();
 }
 
 bool closeRequested() { return win().handle && glfwWindowShouldClose(win().handle); }
