@@ -72,6 +72,15 @@ struct Renderer {
     int framebufferWidth = 0;  // of the frame being drawn
     int framebufferHeight = 0;
     float eyeDistance = 0;
+    // The clear of the frame, waiting for the first drawing.
+    bool clearWaiting = false;
+    Color clearColor;
+    // The kept backdrop: its picture and what it shows.
+    GLuint backdropTexture = 0;
+    GLuint backdropFramebuffer = 0;
+    bool backdropKept = false;
+    Color backdropClear, backdropInner, backdropOuter;
+    int backdropWidth = 0, backdropHeight = 0;
 };
 
 Renderer& rs() {
@@ -338,6 +347,30 @@ void clipToWindow(size_t start, size_t indexStart) {
     if (out.empty()) batch.shrinkTo(start);
 }
 
+// The clear waiting for the frame's first drawing goes out now.
+void clearNow() {
+    auto& r = rs();
+    if (!r.clearWaiting) return;
+    r.clearWaiting = false;
+    const Color c = r.clearColor;
+    glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The backdrop is copied with a framebuffer blit, which a software driver
+// does as a plain copy of memory. WebGL 1 has none: there the gradient is
+// drawn every frame.
+bool canKeepBackdrops() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    static const bool can = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
+    return can;
+#endif
+}
+
+bool sameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
 }  // namespace
 
 DrawState& drawState() { return state(); }
@@ -403,6 +436,9 @@ void shutdownRenderer() {
     // The programs, buffers and textures go with the context.
     r.solidProgram = r.textProgram = 0;
     r.vertexBuffer = r.indexBuffer = 0;
+    r.backdropTexture = r.backdropFramebuffer = 0;
+    r.backdropKept = false;
+    r.clearWaiting = false;
     kit::releaseAtlasTexture = nullptr;
 }
 
@@ -447,6 +483,7 @@ bool onePixelPerUnit() {
 void finishFrame() {
     auto& r = rs();
     flush();
+    if (r.ready) clearNow();
     r.last = r.current;
     r.current = {};
 }
@@ -498,6 +535,7 @@ void flush() {
     auto& r = rs();
     if (r.batch.empty()) return;
     if (r.ready) {
+        clearNow();
         // A run without text goes untextured: a software rasteriser then
         // fills its pixels without a texture fetch each.
         if (r.batchTextured != r.texturing) useProgram(r.batchTextured);
@@ -519,10 +557,80 @@ void flush() {
 }
 
 void clearTo(Color color) {
-    if (!rs().ready) return;
+    auto& r = rs();
+    if (!r.ready) return;
     flush();
-    glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    r.clearWaiting = true;
+    r.clearColor = color;
+}
+
+bool freshlyCleared() {
+    const auto& r = rs();
+    return r.ready && r.clearWaiting && r.batch.empty();
+}
+
+bool restoreBackdrop(Color inner, Color outer) {
+    auto& r = rs();
+    if (!freshlyCleared() || !r.backdropKept || r.drawCallsLeftOut) return false;
+    if (!sameColor(r.backdropClear, r.clearColor) || !sameColor(r.backdropInner, inner) ||
+        !sameColor(r.backdropOuter, outer) || r.backdropWidth != r.framebufferWidth ||
+        r.backdropHeight != r.framebufferHeight) {
+        return false;
+    }
+#ifndef __EMSCRIPTEN__
+    // The copy covers every pixel: the clear it replaces need not happen.
+    r.clearWaiting = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.backdropFramebuffer);
+    glBlitFramebuffer(0, 0, r.backdropWidth, r.backdropHeight, 0, 0, r.backdropWidth, r.backdropHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    ++r.current.drawCalls;
+#endif
+    return true;
+}
+
+void keepBackdrop(Color inner, Color outer) {
+    auto& r = rs();
+    // A frame whose draw calls are left out shows no backdrop to keep.
+    if (!r.ready || r.drawCallsLeftOut || !canKeepBackdrops()) return;
+    flush();
+#ifndef __EMSCRIPTEN__
+    const int width = r.framebufferWidth, height = r.framebufferHeight;
+    if (width <= 0 || height <= 0) return;
+    if (r.backdropFramebuffer == 0) {
+        glGenTextures(1, &r.backdropTexture);
+        glGenFramebuffers(1, &r.backdropFramebuffer);
+    }
+    if (width != r.backdropWidth || height != r.backdropHeight) {
+        glBindTexture(GL_TEXTURE_2D, r.backdropTexture);
+        r.boundTexture = r.backdropTexture;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.backdropFramebuffer);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.backdropTexture,
+                               0);
+        const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        if (!complete) {
+            r.backdropKept = false;
+            r.backdropWidth = r.backdropHeight = 0;
+            return;
+        }
+        r.backdropWidth = width;
+        r.backdropHeight = height;
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.backdropFramebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    r.backdropKept = true;
+    r.backdropClear = r.clearColor;
+    r.backdropInner = inner;
+    r.backdropOuter = outer;
+#else
+    (void)inner;
+    (void)outer;
+#endif
 }
 
 unsigned atlasTexture(const FontAtlas& atlas) {
@@ -549,6 +657,7 @@ FrameImage grabFrame() {
     auto& r = rs();
     if (!r.ready) return image;
     flush();
+    clearNow();
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     image.width = viewport[2];

@@ -91,7 +91,23 @@ Vertex* appendVertices(int count, unsigned texture = 0);
 void primitiveDone();
 // Sends the waiting run now; the next shape starts a new one.
 void flush();
+// Clears the window to the colour. The clear itself waits for the next
+// drawing, so that a backdrop put back whole can take its place.
 void clearTo(Color color);
+
+// The backdrop: the window just cleared, with the circular gradient of two
+// colours over it, the same picture in every frame while the colours and the
+// window's size stay. The first frame draws it and keeps a copy; later frames
+// put the copy back whole, in place of a clear and a blended pass over every
+// pixel.
+// Puts back the kept backdrop of these colours over the window just cleared;
+// false when there is none to put back, and the gradient must be drawn.
+bool restoreBackdrop(Color inner, Color outer);
+// Whether nothing has been drawn since the last clear, so that a gradient
+// drawn now makes the backdrop.
+bool freshlyCleared();
+// Keeps what the window shows now as the backdrop of these colours.
+void keepBackdrop(Color inner, Color outer);
 // The atlas's texture, uploaded on first use.
 unsigned atlasTexture(const FontAtlas& atlas);
 

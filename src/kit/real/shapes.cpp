@@ -358,6 +358,11 @@ void background(int r, int g, int b, int a, bool clearNow) {
 }
 
 void drawCircularGradient(Color inner, Color outer) {
+    if (real::restoreBackdrop(inner, outer)) {
+        real::primitiveDone();
+        return;
+    }
+    const bool makesBackdrop = real::freshlyCleared();
     const float w = static_cast<float>(windowWidth());
     const float h = static_cast<float>(windowHeight());
     const ScreenPoint centre = real::project(w * 0.5f, h * 0.5f, 0);
@@ -383,6 +388,7 @@ void drawCircularGradient(Color inner, Color outer) {
     // The whole window in one layer: its own untextured run, so text drawn
     // later does not make every pixel of it fetch a texel.
     real::flush();
+    if (makesBackdrop) real::keepBackdrop(inner, outer);
 }
 
 }  // namespace kit
