@@ -43,6 +43,20 @@ struct Pool {
     bool empty() const { return size == 0; }
 };
 
+// A stretch of the waiting batch whose shapes all have text or none has.
+struct Piece {
+    size_t indexStart = 0;   // its first index
+    size_t vertexStart = 0;  // its first vertex
+    bool textured = false;
+    float area = 0;  // pixels its triangles cover, overlaps counted again
+};
+
+// A batch with text is drawn with the texturing program, which a software
+// rasteriser runs on every pixel of every shape. A piece without text that
+// covers at least this many pixels goes out on its own, untextured, where
+// the texture fetches it saves outweigh the cost of another draw call.
+constexpr float kOwnDrawCallArea = 2048;
+
 struct Renderer {
     bool ready = false;                   // a context exists and is set up
     Pool<Vertex> batch;                   // vertices waiting for the next draw call
@@ -72,6 +86,8 @@ struct Renderer {
     int framebufferWidth = 0;  // of the frame being drawn
     int framebufferHeight = 0;
     float eyeDistance = 0;
+    // The pieces of the waiting batch with text and without, in order.
+    std::vector<Piece> pieces;
     // The clear of the frame, waiting for the first drawing.
     bool clearWaiting = false;
     Color clearColor;
@@ -221,21 +237,66 @@ void pointAttributes(const Vertex* vertices) {
 }
 
 // Sends the batch's vertices and triangles.
-void drawBatch() {
+// Sends the batch's vertices and indices to OpenGL, once per batch.
+void uploadBatch() {
     auto& r = rs();
 #ifdef __EMSCRIPTEN__
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.batch.size * sizeof(Vertex)), r.batch.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.indices.size * sizeof(Index)),
                  r.indices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, nullptr);
 #else
     pointAttributes(r.batch.data());
+#endif
+}
+
+// Draws the batch's indices from indexStart to indexEnd, whose vertices lie
+// from vertexStart to vertexEnd, with the program for text or without.
+void drawPiece(bool textured, size_t indexStart, size_t indexEnd, size_t vertexStart, size_t vertexEnd) {
+    auto& r = rs();
+    if (indexEnd <= indexStart || vertexEnd <= vertexStart) return;
+    if (textured != r.texturing) useProgram(textured);
+    if (textured && r.boundTexture != r.batchTexture) {
+        glBindTexture(GL_TEXTURE_2D, r.batchTexture);
+        r.boundTexture = r.batchTexture;
+    }
+    const auto count = static_cast<GLsizei>(indexEnd - indexStart);
+#ifdef __EMSCRIPTEN__
+    (void)vertexStart;
+    (void)vertexEnd;
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(indexStart * sizeof(Index)));
+#else
     // The index range is known here; the driver then need not scan the
     // indices for it.
-    glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(r.batch.size - 1),
-                        static_cast<GLsizei>(r.indices.size), GL_UNSIGNED_INT, r.indices.data());
+    glDrawRangeElements(GL_TRIANGLES, static_cast<GLuint>(vertexStart), static_cast<GLuint>(vertexEnd - 1),
+                        count, GL_UNSIGNED_INT, r.indices.data() + indexStart);
 #endif
+    ++r.current.drawCalls;
+}
+
+// Draws the waiting batch: in one call, or, when it has text, with the large
+// pieces without text in calls of their own.
+void drawBatch() {
+    auto& r = rs();
+    uploadBatch();
+    if (!r.batchTextured) {
+        drawPiece(false, 0, r.indices.size, 0, r.batch.size);
+        return;
+    }
+    const std::vector<Piece>& pieces = r.pieces;
+    auto ownCall = [&](size_t i) { return !pieces[i].textured && pieces[i].area >= kOwnDrawCallArea; };
+    auto indexStart = [&](size_t i) { return i < pieces.size() ? pieces[i].indexStart : r.indices.size; };
+    auto vertexStart = [&](size_t i) { return i < pieces.size() ? pieces[i].vertexStart : r.batch.size; };
+    size_t i = 0;
+    while (i < pieces.size()) {
+        size_t end = i + 1;
+        if (!ownCall(i)) {
+            while (end < pieces.size() && !ownCall(end)) ++end;
+        }
+        drawPiece(!ownCall(i), indexStart(i), indexStart(end), vertexStart(i), vertexStart(end));
+        i = end;
+    }
 }
 
 unsigned uploadAlpha(int width, int height, const uint8_t* pixels) {
@@ -429,6 +490,7 @@ void shutdownRenderer() {
     auto& r = rs();
     r.batch.shrinkTo(0);
     r.indices.shrinkTo(0);
+    r.pieces.clear();
     r.primitiveStart = r.primitiveIndexStart = 0;
     r.ready = false;
     r.batchTexture = r.boundTexture = 0;
@@ -503,6 +565,9 @@ Mesh appendMesh(int vertexCount, int indexCount, unsigned texture) {
         r.batchTexture = texture;
     }
     if (texture != 0) r.batchTextured = true;
+    if (r.pieces.empty() || r.pieces.back().textured != (texture != 0)) {
+        r.pieces.push_back({r.indices.size, r.batch.size, texture != 0, 0});
+    }
     const Index base = static_cast<Index>(r.batch.size);
     Vertex* vertices = r.batch.grow(static_cast<size_t>(vertexCount));
     return {vertices, r.indices.grow(static_cast<size_t>(indexCount)), base};
@@ -526,6 +591,16 @@ void primitiveDone() {
     ++r.current.primitives;
     if (!r.ready) return;
     clipToWindow(r.primitiveStart, r.primitiveIndexStart);
+    if (!r.pieces.empty() && !r.pieces.back().textured) {
+        float twiceArea = 0;
+        for (size_t i = r.primitiveIndexStart; i + 2 < r.indices.size; i += 3) {
+            const Vertex& a = r.batch[r.indices[i]];
+            const Vertex& b = r.batch[r.indices[i + 1]];
+            const Vertex& c = r.batch[r.indices[i + 2]];
+            twiceArea += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
+        }
+        r.pieces.back().area += twiceArea * 0.5f;
+    }
     r.primitiveStart = r.batch.size;
     r.primitiveIndexStart = r.indices.size;
     if (r.oneCallPerPrimitive) flush();
@@ -538,21 +613,14 @@ void flush() {
         clearNow();
         // A run without text goes untextured: a software rasteriser then
         // fills its pixels without a texture fetch each.
-        if (r.batchTextured != r.texturing) useProgram(r.batchTextured);
-        if (r.batchTextured && r.boundTexture != r.batchTexture) {
-            glBindTexture(GL_TEXTURE_2D, r.batchTexture);
-            r.boundTexture = r.batchTexture;
-        }
-        if (!r.indices.empty() && !r.drawCallsLeftOut) {
-            drawBatch();
-            ++r.current.drawCalls;
-        }
+        if (!r.indices.empty() && !r.drawCallsLeftOut) drawBatch();
         r.current.vertices += static_cast<int>(r.batch.size);
         r.current.indices += static_cast<int>(r.indices.size);
     }
     r.batch.shrinkTo(0);
     r.indices.shrinkTo(0);
     r.batchTextured = false;
+    r.pieces.clear();
     r.primitiveStart = r.primitiveIndexStart = 0;
 }
 
