@@ -31,8 +31,7 @@ void hideCursor();
 // From now on, a line for every frame the window presents goes to the file:
 // the milliseconds since the frame before was presented, then the CPU
 // milliseconds the whole program (every thread) spent in between. An empty
-// path ends the log. Returns false, with an error logged, when the file
-// cannot be written.
+// path ends the log. Returns false when the file cannot be written.
 bool logFrameTimes(const std::string& path);
 
 // ---- Time -------------------------------------------------------------------

@@ -46,6 +46,8 @@ const std::vector<GameOption> kOptions = {
      [](GameOptions& o, const std::string& v) { return takeFile("--record", v, o.recordFile); }},
     {"--replay", "FILE", "show the run recorded in FILE, in real time",
      [](GameOptions& o, const std::string& v) { return takeFile("--replay", v, o.replayFile); }},
+    {"--frame-times", "FILE", "write a line per frame shown to FILE: ms since the last one, CPU ms spent",
+     [](GameOptions& o, const std::string& v) { return takeFile("--frame-times", v, o.frameTimesFile); }},
     {"--help", nullptr, "show this text",
      [](GameOptions& o, const std::string&) -> std::string {
          o.help = true;

@@ -13,6 +13,7 @@ struct GameOptions {
     bool mute = false;             // open no sound device
     std::string recordFile;        // write a recording of the run here
     std::string replayFile;        // replay this recording instead of playing
+    std::string frameTimesFile;    // log every frame shown: its interval and CPU time
     bool help = false;
     bool version = false;
 };

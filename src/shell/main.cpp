@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     if (options.seed) kit::chooseStartupSeed(*options.seed);
     if (record && !rec::openRecording(options.recordFile, error)) return refuse(error);
     if (options.mute) kit::muteSound();
+    if (!options.frameTimesFile.empty() && !kit::logFrameTimes(options.frameTimesFile))
+        return refuse("option --frame-times: cannot write \"" + options.frameTimesFile + "\"");
 
     if (!kit::openWindow(width, height, fullscreen ? kit::WindowMode::Fullscreen : kit::WindowMode::Windowed,
                          kGameName))

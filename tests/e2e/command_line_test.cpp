@@ -60,7 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t17 q\n",
                    {"line 5"}},
         BadCommand{
-            "RecordAndReplay", {"--record", "a.rec", "--replay", "b.rec"}, "", {"--record", "--replay"}}),
+            "RecordAndReplay", {"--record", "a.rec", "--replay", "b.rec"}, "", {"--record", "--replay"}},
+        BadCommand{"FrameTimesInAMissingFolder",
+                   {"--frame-times", "/nonexistent/times.txt"},
+                   "",
+                   {"--frame-times", "/nonexistent/times.txt"}}),
     [](const ::testing::TestParamInfo<BadCommand>& info) { return info.param.name; });
 
 TEST(GameCommandLine, HelpListsEveryOptionAndVersionNamesTheGame) {
@@ -68,8 +72,8 @@ TEST(GameCommandLine, HelpListsEveryOptionAndVersionNamesTheGame) {
     ASSERT_TRUE(help.wait(20s));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_EQ(help.out().rfind("Usage: orrery-drift [options]", 0), 0u) << help.out();
-    for (const char* option :
-         {"--seed N", "--fullscreen", "--mute", "--record FILE", "--replay FILE", "--help", "--version"})
+    for (const char* option : {"--seed N", "--fullscreen", "--mute", "--record FILE", "--replay FILE",
+                               "--frame-times FILE", "--help", "--version"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
 
     Process version({gamePath(), "--version"}, {{"DISPLAY", std::nullopt}});
@@ -130,6 +134,37 @@ TEST_F(GameWithOptions, MuteOpensNoSoundDeviceAndSaysNothingOfIt) {
     ASSERT_TRUE(game.process().wait(5s));
     EXPECT_EQ(game.process().exitCode(), 0);
     EXPECT_EQ(game.process().err().find("sound"), std::string::npos) << game.process().err();
+}
+
+// Every frame the window shows after the first gets its line: two numbers,
+// the milliseconds since the frame before and the CPU milliseconds spent.
+TEST_F(GameWithOptions, FrameTimesLogsALinePerFrameShown) {
+    TempDir dir;
+    const std::string log = dir.file("times.txt");
+    {
+        GameRun game({"--seed", "20", "--frame-times", log});
+        ASSERT_TRUE(game.open()) << game.process().err();
+        std::this_thread::sleep_for(1500ms);
+        game.tap("Escape");
+        ASSERT_TRUE(game.process().wait(5s));
+        EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
+    }
+    const auto logged = lines(readFile(log));
+    // 1.5 seconds at up to 60 frames a second, on a loaded software renderer
+    // perhaps far fewer, but never more.
+    EXPECT_GE(logged.size(), 10u);
+    EXPECT_LE(logged.size(), 60u * 10);
+    double shown = 0;
+    for (const auto& line : logged) {
+        double interval = -1, cpu = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf", &interval, &cpu), 2) << line;
+        EXPECT_GT(interval, 0) << line;
+        EXPECT_GE(cpu, 0) << line;
+        shown += interval;
+    }
+    // The frames follow one another: together they span the run, no more.
+    EXPECT_GE(shown, 1000) << "milliseconds between the first frame and the last";
+    EXPECT_LE(shown, 60000);
 }
 
 // The final summary a program printed: its one line of stdout.

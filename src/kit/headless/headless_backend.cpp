@@ -70,10 +70,7 @@ void hideCursor() { hs().cursorHidden = true; }
 bool logFrameTimes(const std::string& path) {
     if (path.empty()) return true;
     FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        logError("logFrameTimes(): cannot write \"" + path + "\"");
-        return false;
-    }
+    if (file == nullptr) return false;
     std::fclose(file);
     return true;
 }

@@ -422,10 +422,7 @@ bool logFrameTimes(const std::string& path) {
     FILE* file = nullptr;
     if (!path.empty()) {
         file = std::fopen(path.c_str(), "w");
-        if (file == nullptr) {
-            logError("logFrameTimes(): cannot write \"" + path + "\"");
-            return false;
-        }
+        if (file == nullptr) return false;
     }
     if (w.frameTimes != nullptr) std::fclose(w.frameTimes);
     w.frameTimes = file;
