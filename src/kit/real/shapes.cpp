@@ -52,14 +52,16 @@ bool degenerate(ScreenPoint a, ScreenPoint b) { return a.x == b.x && a.y == b.y;
 // stays exactly the same. Larger triangles are not searched: they are kept.
 constexpr float kSampleMargin = 1.0f / 16.0f;
 constexpr float kSearchedSpan = 8.0f;  // pixels across, at most, of a searched triangle
+constexpr float kFarOff = 1e6f;        // pixels from the origin beyond which none is searched
 
 bool coversAPixel(float ax, float ay, float bx, float by, float cx, float cy) {
     const float minX = std::min({ax, bx, cx}) - kSampleMargin;
     const float maxX = std::max({ax, bx, cx}) + kSampleMargin;
     const float minY = std::min({ay, by, cy}) - kSampleMargin;
     const float maxY = std::max({ay, by, cy}) + kSampleMargin;
-    // Also true for corners that are not numbers.
+    // Also true for corners that are not numbers, or too far off for whole pixel numbers.
     if (!(maxX - minX <= kSearchedSpan && maxY - minY <= kSearchedSpan)) return true;
+    if (!(std::fabs(minX) < kFarOff && std::fabs(minY) < kFarOff)) return true;
     // Pixel centres sit half way between whole coordinates.
     const int x0 = static_cast<int>(std::ceil(minX - 0.5f));
     const int x1 = static_cast<int>(std::floor(maxX - 0.5f));
