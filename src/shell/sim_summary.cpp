@@ -2,13 +2,13 @@
 // reads back as the same float, so 0.1f shows as 0.1.
 #include "shell/sim_summary.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 
+#include "kit/float_text.h"
 #include "kit/headless.h"
 #include "shell/globals.h"
 #include "shell/sim_body_fields.h"
@@ -17,11 +17,7 @@ namespace {
 
 SimJson number(float v) {
     if (!std::isfinite(v)) return nullptr;
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof(text) - 1, v);
-    if (ec != std::errc()) return static_cast<double>(v);
-    *end = '\0';
-    return std::strtod(text, nullptr);
+    return std::strtod(kit::floatText(v).c_str(), nullptr);
 }
 
 SimJson value(int32_t v) { return v; }
