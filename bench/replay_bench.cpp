@@ -10,13 +10,13 @@
 #include <streambuf>
 #include <string>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "kit/recording.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
-#include "shell/sim_run.h"
-#include "shell/sim_summary.h"
+#include "sim/sim_run.h"
+#include "summary/summary.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <ostream>
 #include <streambuf>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
-#include "shell/sim_run.h"
+#include "sim/sim_run.h"
 #include "support/started_game.h"
 
 namespace {

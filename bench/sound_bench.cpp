@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
 
 namespace {
 

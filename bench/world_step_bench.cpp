@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "game/world_step.h"
 #include "kit/headless.h"
-#include "shell/world_step.h"
 #include "support/quadratic_world_step.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/kit.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
 
 namespace scenes {
 

@@ -107,7 +107,7 @@ struct Body {
     void generate(int32_t kind, float level);
     void giveGift();
 
-    // presentation/body_drawing.cpp
+    // drawing/body_drawing.cpp
     void drawBody() const;
     void drawDying() const;
     void drawBlastRings() const;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/kit.h"
 #include "kit/real/render_stats.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
 #include "support/real_window.h"
 
 using realtest::drawFrame;

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "kit/recording.h"
-#include "shell/sim_options.h"
-#include "shell/sim_run.h"
-#include "shell/sim_summary.h"
+#include "sim/sim_options.h"
+#include "sim/sim_run.h"
+#include "summary/summary.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
 #include "kit/recording.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
-#include "shell/sim_run.h"
-#include "shell/sim_summary.h"
+#include "sim/sim_run.h"
+#include "summary/summary.h"
 #include "support/temp_file.h"
 
 namespace rec = kit::recording;

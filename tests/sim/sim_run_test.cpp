@@ -1,4 +1,4 @@
-#include "shell/sim_run.h"
+#include "sim/sim_run.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "game/globals.h"
 #include "kit/headless.h"
-#include "shell/globals.h"
-#include "shell/sim_body_fields.h"
-#include "shell/sim_summary.h"
+#include "summary/body_fields.h"
+#include "summary/summary.h"
 #include "support/started_game.h"
 #include "support/temp_file.h"
 

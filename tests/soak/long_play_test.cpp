@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
-#include "shell/sim_run.h"
+#include "sim/sim_run.h"
 #include "support/started_game.h"
 
 namespace {

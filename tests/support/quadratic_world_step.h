@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "shell/ofApp.h"
+#include "game/ofApp.h"
 #include "world/body.h"
 
 inline void quadraticSteerShiftAndMove(std::vector<Body>& bodies, Vec3 seek, Shift2 shift) {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
 
 inline std::unique_ptr<ofApp> startGame(unsigned startSeed, int width = 1024, int height = 768) {
     kit::headless::reset(width, height);

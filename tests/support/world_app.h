@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "game/globals.h"
+#include "game/ofApp.h"
 #include "kit/headless.h"
-#include "shell/globals.h"
-#include "shell/ofApp.h"
 
 inline Body testCraft() {
     Body craft;

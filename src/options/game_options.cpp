@@ -1,0 +1,143 @@
+// Reading the game's command line against its table of options. Values come
+// as "--name VALUE" or "--name=VALUE"; anything unknown or malformed is
+// refused with a message naming it.
+#include "options/game_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "options/game_name.h"
+
+#ifndef ORRERY_VERSION
+#error "ORRERY_VERSION must give the game's version"
+#endif
+
+namespace {
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string takeFile(const char* option, const std::string& value, std::string& into) {
+    if (value.empty()) return std::string("option ") + option + ": the file name is empty";
+    into = value;
+    return "";
+}
+
+const std::vector<GameOption> kOptions = {
+    {"--seed", "N", "start in the galaxy of seed N, any 32-bit whole number",
+     [](GameOptions& o, const std::string& v) -> std::string {
+         uint32_t seed = 0;
+         if (!parseSeed(v, seed))
+             return "option --seed: " + quoted(v) + " is not a whole number from -2147483648 to 4294967295";
+         o.seed = seed;
+         return "";
+     }},
+    {"--fullscreen", nullptr, "start in full screen",
+     [](GameOptions& o, const std::string&) -> std::string {
+         o.fullscreen = true;
+         return "";
+     }},
+    {"--mute", nullptr, "play without sound: no sound device is opened",
+     [](GameOptions& o, const std::string&) -> std::string {
+         o.mute = true;
+         return "";
+     }},
+    {"--record", "FILE", "write a recording of the run to FILE as it plays",
+     [](GameOptions& o, const std::string& v) { return takeFile("--record", v, o.recordFile); }},
+    {"--replay", "FILE", "show the run recorded in FILE, in real time",
+     [](GameOptions& o, const std::string& v) { return takeFile("--replay", v, o.replayFile); }},
+    {"--frame-times", "FILE", "write a line per frame shown to FILE: ms since the last one, CPU ms spent",
+     [](GameOptions& o, const std::string& v) { return takeFile("--frame-times", v, o.frameTimesFile); }},
+    {"--help", nullptr, "show this text",
+     [](GameOptions& o, const std::string&) -> std::string {
+         o.help = true;
+         return "";
+     }},
+    {"--version", nullptr, "show the game's version",
+     [](GameOptions& o, const std::string&) -> std::string {
+         o.version = true;
+         return "";
+     }},
+};
+
+const GameOption* find(const std::string& name) {
+    for (const GameOption& option : kOptions)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<GameOption>& gameOptionTable() { return kOptions; }
+
+bool parseSeed(const std::string& text, uint32_t& seed) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || first == last) return false;
+    if (value < INT32_MIN || value > UINT32_MAX) return false;
+    // A negative seed is the same 32 bits read unsigned.
+    seed = static_cast<uint32_t>(value);
+    return true;
+}
+
+GameArgs parseGameArgs(const std::vector<std::string>& args) {
+    GameArgs result;
+    GameOptions& o = result.options;
+    auto fail = [&result](const std::string& message) {
+        result.error = message;
+        return result;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const GameOption* option = find(name);
+        if (option == nullptr) return fail("unknown option " + quoted(args[i]));
+        if (option->value == nullptr && inlineValue) return fail("option " + name + " takes no value");
+        if (option->value != nullptr && !inlineValue) {
+            if (i + 1 >= args.size())
+                return fail("option " + name + " needs a value (" + option->value + ")");
+            value = args[++i];
+        }
+        if (std::string problem = option->apply(o, value); !problem.empty()) return fail(problem);
+    }
+    if (o.help || o.version) return result;
+    if (!o.recordFile.empty() && !o.replayFile.empty())
+        return fail("options --record and --replay cannot be combined");
+    if (!o.replayFile.empty() && o.seed)
+        return fail("options --seed and --replay cannot be combined: the recording holds its seed");
+    if (!o.replayFile.empty() && o.fullscreen)
+        return fail("options --fullscreen and --replay cannot be combined: a replay opens as the run did");
+    return result;
+}
+
+std::string gameUsage() {
+    std::string text =
+        "Usage: orrery-drift [options]\n\n"
+        "Fly a small craft through a generated galaxy with the mouse alone.\n\n"
+        "Options:\n";
+    for (const GameOption& option : kOptions) {
+        std::string left = std::string("  ") + option.name;
+        if (option.value != nullptr) left += std::string(" ") + option.value;
+        left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+        text += left + option.help + "\n";
+    }
+    text +=
+        "\nThe same seed gives the same galaxy on every machine, so a seed is how\n"
+        "to share a galaxy. A recording holds everything from outside that decided\n"
+        "the run; --replay shows it again, the same to its last frame. With --record\n"
+        "or --replay the game prints its final summary (JSON) on stdout at the end.\n"
+        "Exit status: 0 when the window closes, 1 when no window could be opened or a\n"
+        "replay did not end as recorded, 2 on a bad command line or recording.\n";
+    return text;
+}
+
+std::string gameVersion() { return std::string(kGameName) + " " + ORRERY_VERSION + "\n"; }

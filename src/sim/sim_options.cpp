@@ -1,0 +1,203 @@
+// Parsing the headless runner's command line and pointer paths. Every number
+// must be whole and in range; anything else is refused with a message that
+// names the culprit.
+#include "sim/sim_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "options/game_options.h"
+
+namespace {
+
+template <typename T>
+bool parseNumber(const std::string& text, T& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;
+    auto [end, ec] = std::from_chars(first, last, value);
+    return ec == std::errc() && end == last && first != last;
+}
+
+bool parseKey(const std::string& text, int& key) {
+    if (text == "space") {
+        key = ' ';
+        return true;
+    }
+    if (text.size() == 1) {
+        key = static_cast<unsigned char>(text[0]);
+        return true;
+    }
+    // Two or more digits: a key code as the kit delivers it.
+    return parseNumber(text, key) && key >= 0;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+SimArgs parseSimArgs(const std::vector<std::string>& args) {
+    SimArgs result;
+    SimOptions& o = result.options;
+    auto fail = [&result](const std::string& message) {
+        result.error = message;
+        return result;
+    };
+
+    std::set<std::string> given;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasInlineValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        const bool flag =
+            name == "--help" || name == "-h" || name == "--bodies" || name == "--pretty" || name == "--draws";
+        if (flag && hasInlineValue) return fail("option " + name + " takes no value");
+        given.insert(name);
+
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+        } else if (name == "--bodies") {
+            o.bodies = true;
+        } else if (name == "--pretty") {
+            o.pretty = true;
+        } else if (name == "--draws") {
+            o.draws = true;
+        } else if (name == "--seed") {
+            if (!takeValue()) return fail("option --seed needs a value");
+            if (!parseSeed(value, o.seed))
+                return fail("option --seed: " + quoted(value) +
+                            " is not a whole number from -2147483648 to 4294967295");
+        } else if (name == "--frames") {
+            if (!takeValue()) return fail("option --frames needs a value");
+            if (!parseNumber(value, o.frames) || o.frames < 0)
+                return fail("option --frames: " + quoted(value) + " is not a whole number of 0 or more");
+        } else if (name == "--frame-ms") {
+            if (!takeValue()) return fail("option --frame-ms needs a value");
+            if (!parseNumber(value, o.frameMs) || !std::isfinite(o.frameMs) || o.frameMs <= 0)
+                return fail("option --frame-ms: " + quoted(value) + " is not a number above 0");
+        } else if (name == "--pointer") {
+            if (!takeValue()) return fail("option --pointer needs a file name");
+            if (value.empty()) return fail("option --pointer: the file name is empty");
+            o.pointerFile = value;
+        } else if (name == "--wander") {
+            if (!takeValue()) return fail("option --wander needs a seed");
+            if (!parseNumber(value, o.wanderSeed))
+                return fail("option --wander: " + quoted(value) +
+                            " is not a whole number from 0 to 4294967295");
+            o.wander = true;
+        } else if (name == "--key") {
+            if (!takeValue()) return fail("option --key needs FRAME:KEY");
+            const size_t colon = value.find(':');
+            KeyRelease release;
+            if (colon == std::string::npos || !parseNumber(value.substr(0, colon), release.frame) ||
+                release.frame < 0 || !parseKey(value.substr(colon + 1), release.key))
+                return fail("option --key: " + quoted(value) +
+                            " is not FRAME:KEY (a frame of 0 or more, and one character, \"space\" or a key "
+                            "code)");
+            o.keys.push_back(release);
+        } else if (name == "--replay") {
+            if (!takeValue()) return fail("option --replay needs a file name");
+            if (value.empty()) return fail("option --replay: the file name is empty");
+            o.replayFile = value;
+        } else if (name == "--every") {
+            if (!takeValue()) return fail("option --every needs a value");
+            if (!parseNumber(value, o.every) || o.every < 1)
+                return fail("option --every: " + quoted(value) + " is not a whole number of 1 or more");
+        } else {
+            return fail("unknown option " + quoted(args[i]) + " (try --help)");
+        }
+    }
+    if (o.wander && !o.pointerFile.empty()) return fail("options --pointer and --wander cannot be combined");
+    if (!o.replayFile.empty()) {
+        // A recording holds its own seed, pace and input.
+        for (const char* other : {"--seed", "--frames", "--frame-ms", "--pointer", "--wander", "--key"}) {
+            if (given.contains(other))
+                return fail(std::string("options --replay and ") + other + " cannot be combined");
+        }
+    }
+    return result;
+}
+
+bool readPointerPath(std::istream& in, const std::string& source, std::vector<PointerMove>& moves,
+                     std::string& error) {
+    std::string line;
+    for (int64_t number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+
+        std::istringstream fields(line);
+        std::string frame, x, y, extra;
+        fields >> frame >> x >> y;
+        PointerMove move;
+        const bool good = !y.empty() && !(fields >> extra) && parseNumber(frame, move.frame) &&
+                          move.frame >= 0 && parseNumber(x, move.x) && parseNumber(y, move.y);
+        if (!good) {
+            error = "pointer file " + quoted(source) + " line " + std::to_string(number) +
+                    ": expected \"frame x y\" (whole numbers, frame 0 or more), got " + quoted(line);
+            return false;
+        }
+        moves.push_back(move);
+    }
+    if (in.bad()) {
+        error = "pointer file " + quoted(source) + ": read error";
+        return false;
+    }
+    return true;
+}
+
+bool loadPointerPath(const std::string& path, std::vector<PointerMove>& moves, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read pointer file " + quoted(path);
+        return false;
+    }
+    return readPointerPath(file, path, moves, error);
+}
+
+std::string simUsage() {
+    return R"(Usage: sim [options]
+
+Runs the game headless on a virtual clock and prints JSON summaries of its
+state, one object per line: every N frames with --every, and at the end.
+The same options always give the same output.
+
+Options:
+  --seed N         start-up seed of the game's random sequence (default 1)
+  --frames N       frames to run (default 600, ten seconds)
+  --frame-ms MS    virtual milliseconds per frame (default 16.666..., 60 fps)
+  --pointer FILE   pointer path: lines "frame x y"; the mouse moves to (x, y)
+                   just before that frame; blank lines and # comments skipped
+  --wander SEED    a built-in wandering pointer with its own seed
+  --key FRAME:KEY  release KEY just before FRAME: one character (f, g, k, l),
+                   "space", or a key code of two or more digits; repeatable
+  --replay FILE    replay a recording the game made with --record; the last
+                   summary equals the one the recording ends with
+  --every N        also print a summary after every N frames
+  --bodies         list every Body with all its fields in each summary
+  --draws          add "drawsHash" to each summary: a hash of every draw call
+                   of that frame, in order, with all its values
+  --pretty         indent the JSON
+  --help           show this text
+
+Frames count from 1; events for frame 0 come before the first frame.
+Exit status: 0 when the run completes, 1 when a replay ends otherwise than
+its recording, 2 on a bad option, pointer file or recording (with a message
+on stderr and nothing on stdout).
+)";
+}

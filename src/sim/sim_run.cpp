@@ -1,0 +1,153 @@
+// The headless runner's loop. It restores every process-wide value first, so
+// one process can run it again and get the same output.
+#include "sim/sim_run.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "game/globals.h"
+#include "game/ofApp.h"
+#include "kit/headless.h"
+#include "summary/summary.h"
+
+namespace {
+constexpr int64_t kWanderHold = 120;  // frames between new targets
+constexpr int64_t kWanderGlide = 30;  // frames a glide to the target takes
+
+void write(std::ostream& out, const SimJson& summary, bool pretty) {
+    out << summary.dump(pretty ? 2 : -1) << '\n';
+}
+
+// The draw record is kept only for frames that are summarised.
+void recordDrawsOf(const SimOptions& options, bool summarised) {
+    kit::headless::clearRecords();
+    kit::headless::setRecording(options.draws && summarised);
+}
+
+SimJson summaryOf(const ofApp& app, int64_t frame, const SimOptions& options) {
+    SimJson s = simSummary(app, frame, options.bodies);
+    if (options.draws) s["drawsHash"] = hexHash(hashDrawCalls(kit::headless::drawCalls()));
+    return s;
+}
+
+bool summarised(const SimOptions& options, int64_t frame, int64_t last) {
+    return frame == last || (options.every > 0 && frame % options.every == 0);
+}
+}  // namespace
+
+WanderPath::WanderPath(uint32_t seed, int width, int height)
+    : state_(seed), width_(std::max(1, width)), height_(std::max(1, height)) {}
+
+// splitmix64: small, fast and the same everywhere.
+uint64_t WanderPath::nextRandom() {
+    state_ += 0x9e3779b97f4a7c15ull;
+    uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+PointerMove WanderPath::next(int64_t frame) {
+    if ((frame - 1) % kWanderHold == 0) {
+        const int64_t t = std::min<int64_t>(frame - glideStart_, kWanderGlide);
+        fromX_ = fromX_ + static_cast<int>((toX_ - fromX_) * t / kWanderGlide);
+        fromY_ = fromY_ + static_cast<int>((toY_ - fromY_) * t / kWanderGlide);
+        toX_ = static_cast<int>(nextRandom() % static_cast<uint64_t>(width_));
+        toY_ = static_cast<int>(nextRandom() % static_cast<uint64_t>(height_));
+        glideStart_ = frame;
+    }
+    const int64_t t = std::min<int64_t>(frame - glideStart_ + 1, kWanderGlide);
+    PointerMove move;
+    move.frame = frame;
+    move.x = fromX_ + static_cast<int>((toX_ - fromX_) * t / kWanderGlide);
+    move.y = fromY_ + static_cast<int>((toY_ - fromY_) * t / kWanderGlide);
+    return move;
+}
+
+namespace {
+// Every process-wide value back to its start, the kit's too.
+void freshProcess(int width, int height) {
+    resetProcessState();
+    kit::headless::reset(width, height);
+    kit::headless::setRecording(false);
+    kit::headless::setEchoLog(false);
+}
+
+std::unique_ptr<ofApp> newApp() {
+    auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
+    return app;
+}
+}  // namespace
+
+int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out) {
+    freshProcess(1024, 768);
+    kit::srand(options.seed);
+    auto app = newApp();
+    kit::headless::runSetup(*app);
+
+    std::vector<PointerMove> moves = path;
+    std::stable_sort(moves.begin(), moves.end(),
+                     [](const PointerMove& a, const PointerMove& b) { return a.frame < b.frame; });
+    std::vector<KeyRelease> keys = options.keys;
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const KeyRelease& a, const KeyRelease& b) { return a.frame < b.frame; });
+    WanderPath wander(options.wanderSeed, kit::windowWidth(), kit::windowHeight());
+
+    size_t nextMove = 0;
+    size_t nextKey = 0;
+    for (int64_t frame = 1; frame <= options.frames; ++frame) {
+        for (; nextMove < moves.size() && moves[nextMove].frame <= frame; ++nextMove) {
+            app->mouseMoved(moves[nextMove].x, moves[nextMove].y);
+        }
+        if (options.wander) {
+            const PointerMove move = wander.next(frame);
+            app->mouseMoved(move.x, move.y);
+        }
+        for (; nextKey < keys.size() && keys[nextKey].frame <= frame; ++nextKey) {
+            app->keyReleased(keys[nextKey].key);
+        }
+        recordDrawsOf(options, summarised(options, frame, options.frames));
+        kit::headless::runFrames(*app, 1, options.frameMs);
+        if (options.every > 0 && frame % options.every == 0 && frame != options.frames) {
+            write(out, summaryOf(*app, frame, options), options.pretty);
+        }
+    }
+    write(out, summaryOf(*app, options.frames, options), options.pretty);
+    return out.good() ? 0 : 1;
+}
+
+int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::ostream& out,
+              std::ostream& err) {
+    namespace rec = kit::recording;
+    freshProcess(tape.width, tape.height);
+    kit::setFullscreen(tape.fullscreen);
+    kit::srand(tape.seed);
+    rec::startReplay(tape);
+    auto app = newApp();
+    ofBaseApp& deck = rec::front(*app);
+    kit::headless::runSetup(deck);
+    const auto last = static_cast<int64_t>(tape.frames.size()) - 1;
+    while (!rec::replayEnded()) {
+        const int64_t frame = rec::frameCount() + 1;
+        recordDrawsOf(options, summarised(options, frame, last));
+        kit::headless::runFrames(deck, 1, options.frameMs);
+        if (options.every > 0 && frame % options.every == 0 && frame != last)
+            write(out, summaryOf(*app, frame, options), options.pretty);
+    }
+    const int64_t frames = rec::frameCount();
+    write(out, summaryOf(*app, frames, options), options.pretty);
+
+    int status = out.good() ? 0 : 1;
+    if (!rec::replayProblem().empty()) {
+        err << "sim: the game went another way than the recording at " << rec::replayProblem() << '\n';
+        status = 1;
+    } else if (tape.cutAfter >= 0) {
+        err << "sim: the recording was cut short; replayed its " << tape.cutAfter << " whole frames\n";
+    } else if (simSummary(*app, frames, false).dump() != tape.summary) {
+        err << "sim: the replay ends differently from the recording\n";
+        status = 1;
+    }
+    rec::stop();
+    return status;
+}
