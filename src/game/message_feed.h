@@ -20,5 +20,5 @@ struct MessageFeed {
     MessageFeed();  // takes charWidth and loads the font
     void pushMessage(const std::string& text);
     void updateFeed();
-    void drawFeed() const;
+    void drawFeed() const;  // drawing/feed_drawing.cpp
 };

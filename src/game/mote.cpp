@@ -1,6 +1,5 @@
 // Backdrop motes: scattered over a field a quarter larger than the window,
-// drifting with a share of the camera shift, wrapping at a 100-pixel margin
-// and streaking toward the centre while a warp runs.
+// drifting with a share of the camera shift and wrapping at a 100-pixel margin.
 #include "game/mote.h"
 
 #include "kit/kit.h"
@@ -38,22 +37,4 @@ void Mote::drift(float dx, float dy) {
     pos.x = pos.x + depth * dx;
     pos.x = wrapped(pos.x, static_cast<float>(kit::windowWidth()));
     pos.y = wrapped(pos.y, static_cast<float>(kit::windowHeight()));
-}
-
-void Mote::draw() const {
-    kit::setColor(color, alpha);
-    kit::fill();
-    kit::drawCircle(pos.x, pos.y, pos.z, radius);
-}
-
-void Mote::drawWarp(int w) const {
-    const float centreX = static_cast<float>(kit::windowWidth()) * 0.5f;
-    const float centreY = static_cast<float>(kit::windowHeight()) * 0.5f;
-    const float reach = static_cast<float>(w);
-    kit::setLineWidth(1.0f);
-    kit::setColor(color, w);
-    // A mote within w of the centre line streaks both ways.
-    if (pos.x - reach < centreX) kit::drawLine(pos.x, pos.y, centreX - reach, centreY);
-    if (pos.x + reach > centreX) kit::drawLine(pos.x, pos.y, centreX + reach, centreY);
-    kit::drawCircle(pos.x, pos.y, pos.z, radius * 6.0f);
 }

@@ -16,6 +16,8 @@ struct Mote {
 
     void scatter();
     void drift(float dx, float dy);
+
+    // drawing/mote_drawing.cpp
     void draw() const;
     void drawWarp(int w) const;
 };
