@@ -3,7 +3,12 @@
 // operation; without one the game plays on in silence.
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL has no loopback device; tests of the mix run on the desktop.
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -97,7 +102,7 @@ void freeSource(ALuint source) {
 }
 
 bool bufferInUse(BufferId buffer) {
-    return std::ranges::any_of(al().voices, [&](const AlVoice& v) { return v.buffer == buffer; });
+    return std::any_of(al().voices.begin(), al().voices.end(), [&](const AlVoice& v) { return v.buffer == buffer; });
 }
 
 void deleteUnusedDoomed() {
@@ -146,9 +151,9 @@ ALuint takeSource() {
         }
     }
     if (s.freeSources.empty()) {
-        auto victim = std::ranges::find_if(s.voices, [](const AlVoice& v) { return v.fading; });
+        auto victim = std::find_if(s.voices.begin(), s.voices.end(), [](const AlVoice& v) { return v.fading; });
         if (victim == s.voices.end()) {
-            victim = std::ranges::find_if(s.voices, [](const AlVoice& v) {
+            victim = std::find_if(s.voices.begin(), s.voices.end(), [](const AlVoice& v) {
                 ALint looping = AL_FALSE;
                 alGetSourcei(v.source, AL_LOOPING, &looping);
                 return looping == AL_FALSE;
@@ -166,7 +171,7 @@ ALuint takeSource() {
 }
 
 AlVoice* findVoice(VoiceId id) {
-    auto found = std::ranges::find_if(al().voices, [&](const AlVoice& v) { return v.id == id; });
+    auto found = std::find_if(al().voices.begin(), al().voices.end(), [&](const AlVoice& v) { return v.id == id; });
     return found == al().voices.end() ? nullptr : &*found;
 }
 
@@ -286,6 +291,10 @@ void trace(const char* /*op*/, const void* /*player*/, const std::string& /*path
 bool openLoopbackDevice(int rate) {
     static Closer closer;
     closeAll();
+#ifdef __EMSCRIPTEN__
+    (void)rate;
+    return false;
+#else
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return false;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -313,6 +322,7 @@ bool openLoopbackDevice(int rate) {
     al().tried = true;
     al().renderSamples = render;
     return true;
+#endif
 }
 
 void renderLoopback(float* out, int frames) {
