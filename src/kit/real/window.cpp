@@ -1,6 +1,6 @@
-// The window and run loop on GLFW: an OpenGL 2.1 context, input events queued
-// while GLFW polls and handed to the app in order afterwards, frame pacing by
-// vertical sync plus a 60 fps cap, full screen, the cursor and the clock.
+// The window and run loop on GLFW: an OpenGL 2.1 context, input handed to the
+// app after each poll, frame pacing by vertical sync plus a 60 fps cap, full
+// screen, the cursor and the clock.
 #include <epoxy/gl.h>
 
 // epoxy provides the OpenGL declarations.
@@ -11,13 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "kit/backend.h"
 #include "kit/kit.h"
+#include "kit/real/glfw_input.h"
 #include "kit/real/render_stats.h"
 #include "kit/real/renderer.h"
 
@@ -29,22 +28,6 @@ using SteadyClock = std::chrono::steady_clock;
 const SteadyClock::time_point startTime = SteadyClock::now();
 constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
 
-// Keys without a character arrive as 256 + GLFW's key code, clear of every
-// byte value; these few keep their ASCII control codes.
-constexpr int kSpecialKeyBase = 256;
-
-enum class EventKind { KeyPress, KeyRelease, Char, MouseMove, MousePress, MouseRelease, Resize, Drop };
-
-struct Event {
-    EventKind kind = EventKind::KeyPress;
-    int key = 0;  // GLFW key, or the character of a Char event
-    int scancode = 0;
-    int mods = 0;
-    int x = 0, y = 0;  // pointer, or the new window size
-    int button = 0;
-    std::vector<std::string> files;
-};
-
 struct Window {
     GLFWwindow* handle = nullptr;
     std::string lastError;          // GLFW's last complaint, for the one failure line
@@ -52,10 +35,6 @@ struct Window {
     int fbWidth = 0, fbHeight = 0;  // framebuffer size, pixels
     int savedX = 0, savedY = 0;     // windowed position and size to restore after full screen
     int savedWidth = 0, savedHeight = 0;
-    double pointerX = 0, pointerY = 0;
-    int buttonsHeld = 0;           // bit per mouse button
-    std::vector<Event> events;     // gathered during one poll
-    std::map<int, int> typedChar;  // key -> character it typed when pressed
     bool keepAfterRun = false;
     SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
     FILE* frameTimes = nullptr;             // the frame-time log, if asked for
@@ -70,160 +49,16 @@ Window& win() {
 
 void onError(int /*code*/, const char* description) { win().lastError = description ? description : ""; }
 
-void onKey(GLFWwindow* handle, int key, int scancode, int action, int mods) {
-    if (action == GLFW_REPEAT) return;
-    if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(handle, GLFW_TRUE);
-    Event e;
-    e.kind = action == GLFW_PRESS ? EventKind::KeyPress : EventKind::KeyRelease;
-    e.key = key;
-    e.scancode = scancode;
-    e.mods = mods;
-    win().events.push_back(e);
-}
-
-void onChar(GLFWwindow* /*handle*/, unsigned int codepoint) {
-    Event e;
-    e.kind = EventKind::Char;
-    e.key = static_cast<int>(codepoint);
-    win().events.push_back(e);
-}
-
-void onCursor(GLFWwindow* /*handle*/, double x, double y) {
-    auto& w = win();
-    w.pointerX = x;
-    w.pointerY = y;
-    Event e;
-    e.kind = EventKind::MouseMove;
-    e.x = static_cast<int>(std::floor(x));
-    e.y = static_cast<int>(std::floor(y));
-    w.events.push_back(e);
-}
-
-// GLFW numbers buttons left, right, middle; the app gets left 0, middle 1, right 2.
-int appButton(int glfwButton) {
-    if (glfwButton == GLFW_MOUSE_BUTTON_RIGHT) return 2;
-    if (glfwButton == GLFW_MOUSE_BUTTON_MIDDLE) return 1;
-    return glfwButton;
-}
-
-void onMouseButton(GLFWwindow* /*handle*/, int button, int action, int /*mods*/) {
-    auto& w = win();
-    Event e;
-    e.kind = action == GLFW_PRESS ? EventKind::MousePress : EventKind::MouseRelease;
-    e.button = appButton(button);
-    e.x = static_cast<int>(std::floor(w.pointerX));
-    e.y = static_cast<int>(std::floor(w.pointerY));
-    w.events.push_back(e);
-}
-
 void onWindowSize(GLFWwindow* /*handle*/, int width, int height) {
     auto& w = win();
     w.width = width;
     w.height = height;
-    Event e;
-    e.kind = EventKind::Resize;
-    e.x = width;
-    e.y = height;
-    w.events.push_back(e);
+    real::queueResize(width, height);
 }
 
 void onFramebufferSize(GLFWwindow* /*handle*/, int width, int height) {
     win().fbWidth = width;
     win().fbHeight = height;
-}
-
-void onDrop(GLFWwindow* /*handle*/, int count, const char** paths) {
-    Event e;
-    e.kind = EventKind::Drop;
-    for (int i = 0; i < count; ++i) e.files.emplace_back(paths[i]);
-    win().events.push_back(e);
-}
-
-// The character a key stands for when GLFW gave none while it was pressed:
-// the layout's key name (lower case), upper case with shift; control keys get
-// their ASCII codes, the rest 256 + GLFW's code.
-int fallbackKeyCode(int key, int scancode, int mods) {
-    switch (key) {
-        case GLFW_KEY_SPACE:
-            return ' ';
-        case GLFW_KEY_ESCAPE:
-            return 27;
-        case GLFW_KEY_ENTER:
-        case GLFW_KEY_KP_ENTER:
-            return 13;
-        case GLFW_KEY_BACKSPACE:
-            return 8;
-        case GLFW_KEY_TAB:
-            return 9;
-        case GLFW_KEY_DELETE:
-            return 127;
-        default:
-            break;
-    }
-    if (const char* name = glfwGetKeyName(key, scancode); name && name[0] != '\0' && name[1] == '\0') {
-        const unsigned char c = static_cast<unsigned char>(name[0]);
-        if ((mods & GLFW_MOD_SHIFT) && c >= 'a' && c <= 'z') return c - 'a' + 'A';
-        return c;
-    }
-    return kSpecialKeyBase + key;
-}
-
-void dispatch(ofBaseApp& app) {
-    auto& w = win();
-    // Handlers may open no windows, but keep the loop safe if they add events.
-    std::vector<Event> events;
-    events.swap(w.events);
-    for (size_t i = 0; i < events.size(); ++i) {
-        const Event& e = events[i];
-        switch (e.kind) {
-            case EventKind::KeyPress: {
-                // The character typed by this press, if GLFW reports one right after it.
-                int code = fallbackKeyCode(e.key, e.scancode, e.mods);
-                if (i + 1 < events.size() && events[i + 1].kind == EventKind::Char &&
-                    events[i + 1].key < 256) {
-                    code = events[i + 1].key;
-                }
-                w.typedChar[e.key] = code;
-                app.keyPressed(code);
-                break;
-            }
-            case EventKind::KeyRelease: {
-                int code = fallbackKeyCode(e.key, e.scancode, e.mods);
-                if (auto it = w.typedChar.find(e.key); it != w.typedChar.end()) {
-                    code = it->second;
-                    w.typedChar.erase(it);
-                }
-                app.keyReleased(code);
-                break;
-            }
-            case EventKind::Char:
-                break;
-            case EventKind::MouseMove:
-                if (w.buttonsHeld == 0) {
-                    app.mouseMoved(e.x, e.y);
-                } else {
-                    int lowest = 0;
-                    while (!(w.buttonsHeld & (1 << lowest))) ++lowest;
-                    app.mouseDragged(e.x, e.y, lowest);
-                }
-                break;
-            case EventKind::MousePress:
-                w.buttonsHeld |= 1 << e.button;
-                app.mousePressed(e.x, e.y, e.button);
-                break;
-            case EventKind::MouseRelease:
-                w.buttonsHeld &= ~(1 << e.button);
-                app.mouseReleased(e.x, e.y, e.button);
-                break;
-            case EventKind::Resize:
-                real::setViewSize(e.x, e.y);
-                app.windowResized(e.x, e.y);
-                break;
-            case EventKind::Drop:
-                app.dragEvent(e.files);
-                break;
-        }
-    }
 }
 
 void refreshSizes() {
@@ -340,13 +175,9 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
         return false;
     }
     glfwSwapInterval(1);
-    glfwSetKeyCallback(w.handle, onKey);
-    glfwSetCharCallback(w.handle, onChar);
-    glfwSetCursorPosCallback(w.handle, onCursor);
-    glfwSetMouseButtonCallback(w.handle, onMouseButton);
+    real::listenForInput(w.handle);
     glfwSetWindowSizeCallback(w.handle, onWindowSize);
     glfwSetFramebufferSizeCallback(w.handle, onFramebufferSize);
-    glfwSetDropCallback(w.handle, onDrop);
     w.savedWidth = width;
     w.savedHeight = height;
     glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
@@ -440,7 +271,7 @@ namespace real {
 void pollEvents(ofBaseApp& app) {
     if (!win().handle) return;
     glfwPollEvents();
-    dispatch(app);
+    dispatchInput(app);
 }
 
 void beginFrame() { startFrame(win().fbWidth, win().fbHeight); }

@@ -1,0 +1,22 @@
+// Input through GLFW's callbacks, shared by the desktop and browser windows.
+#pragma once
+
+// The window files include GLFW with their own OpenGL declarations.
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "kit/base_app.h"
+
+namespace kit::real {
+
+// Key, character, pointer, button and file-drop callbacks on the window;
+// their events wait for dispatchInput.
+void listenForInput(GLFWwindow* window);
+// A new window size (screen coordinates), handed on in order with the input.
+void queueResize(int width, int height);
+// Hands the waiting events to the app in the order they came: presses and
+// releases as the characters they typed, pointer moves as moves or drags,
+// a resize after setting the view.
+void dispatchInput(ofBaseApp& app);
+
+}  // namespace kit::real
