@@ -10,13 +10,6 @@
 #include <cmath>
 
 namespace kit {
-
-void (*releaseAtlasTexture)(unsigned texture) = nullptr;
-
-FontAtlas::~FontAtlas() {
-    if (texture != 0 && releaseAtlasTexture) releaseAtlasTexture(texture);
-}
-
 namespace {
 
 constexpr int kFirstByte = 32;
@@ -151,16 +144,7 @@ bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtl
     }
     atlas.lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
 
-    if (out.texture != 0) {
-        if (releaseAtlasTexture) releaseAtlasTexture(out.texture);
-        out.texture = 0;
-    }
-    out.size = atlas.size;
-    out.width = atlas.width;
-    out.height = atlas.height;
-    out.pixels = std::move(atlas.pixels);
-    out.glyphs = atlas.glyphs;
-    out.lineHeight = atlas.lineHeight;
+    replaceFontAtlas(out, std::move(atlas));
     return true;
 }
 

@@ -39,4 +39,15 @@ bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtl
 // texture when the atlas goes.
 extern void (*releaseAtlasTexture)(unsigned texture);
 
+// Moves from's glyphs and coverage into out, handing back out's texture.
+void replaceFontAtlas(FontAtlas& out, FontAtlas&& from);
+
+// ---- atlases baked at build time, for the browser build ----
+// The file that holds the atlas of this font at this size.
+std::string bakedAtlasPath(const std::string& fontPath, int size, bool antialiased);
+// Writes and reads an atlas whole; false on any failure (a read leaves out as
+// it was).
+bool writeFontAtlas(const std::string& path, const FontAtlas& atlas);
+bool readFontAtlas(const std::string& path, FontAtlas& out);
+
 }  // namespace kit

@@ -1,19 +1,19 @@
 // ofSoundPlayer: what load, play, volume, looping and multi-play mean, on top
-// of the voice device. Files are decoded whole with libsndfile.
-#include <sndfile.h>
-
+// of the voice device. Files are decoded whole.
 #include <algorithm>
 #include <vector>
 
 #include "kit/audio_device.h"
 #include "kit/kit.h"
 #include "kit/recording_hooks.h"
+#include "kit/sound_decode.h"
 
 namespace kit {
 
 struct SoundPlayerState {
     std::string path;                    // the file given to the last load, as the game named it
     audio::BufferId buffer = 0;          // the decoded sound; 0 when empty
+    std::string madeAtFirstPlay;         // a file whose decoding waits for the first play
     std::vector<audio::VoiceId> voices;  // voices started by play, finished ones dropped lazily
     float volume = 1.0f;                 // 0..1
     float speed = 1.0f;                  // playback rate, 1 = as recorded
@@ -22,26 +22,6 @@ struct SoundPlayerState {
 };
 
 namespace {
-
-// Reads the whole file as 16-bit frames. False when it is missing, not a sound
-// file, empty, or has more channels than a voice can play.
-bool decodeWhole(const std::string& file, audio::Pcm& pcm) {
-    SF_INFO info{};
-    SNDFILE* sf = sf_open(file.c_str(), SFM_READ, &info);
-    if (sf == nullptr) return false;
-    bool ok = info.frames > 0 && (info.channels == 1 || info.channels == 2) && info.samplerate > 0;
-    if (ok) {
-        pcm.channels = info.channels;
-        pcm.rate = info.samplerate;
-        pcm.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-        const sf_count_t got = sf_readf_short(sf, pcm.samples.data(), info.frames);
-        ok = got > 0;
-        pcm.samples.resize(static_cast<size_t>(std::max<sf_count_t>(got, 0)) *
-                           static_cast<size_t>(info.channels));
-    }
-    sf_close(sf);
-    return ok;
-}
 
 void stopAll(SoundPlayerState& s) {
     for (const audio::VoiceId v : s.voices) audio::stopVoice(v);
@@ -56,6 +36,7 @@ void release(SoundPlayerState& s) {
     stopAll(s);
     if (s.buffer != 0) audio::destroyBuffer(s.buffer);
     s.buffer = 0;
+    s.madeAtFirstPlay.clear();
 }
 
 }  // namespace
@@ -75,9 +56,13 @@ bool ofSoundPlayer::load(const std::string& file, bool /*stream: always loaded w
     s.multiPlay = false;
     s.path = file;
     kit::audio::Pcm pcm;
-    if (kit::decodeWhole(kit::dataPath(file), pcm)) s.buffer = kit::audio::createBuffer(pcm);
-    kit::audio::trace("load", this, file, s.buffer != 0 ? 1.0f : 0.0f);
-    if (s.buffer == 0) {
+    if (kit::audio::decodeAtFirstPlay(kit::dataPath(file))) {
+        s.madeAtFirstPlay = kit::dataPath(file);
+    } else if (kit::audio::decodeSoundFile(kit::dataPath(file), pcm)) {
+        s.buffer = kit::audio::createBuffer(pcm);
+    }
+    kit::audio::trace("load", this, file, s.buffer != 0 || !s.madeAtFirstPlay.empty() ? 1.0f : 0.0f);
+    if (s.buffer == 0 && s.madeAtFirstPlay.empty()) {
         kit::logError("loadSound(): could not load \"" + file + "\"");
         return false;
     }
@@ -92,6 +77,11 @@ void ofSoundPlayer::unload() {
 void ofSoundPlayer::play() {
     auto& s = *state_;
     kit::audio::VoiceId voice = 0;
+    if (!s.madeAtFirstPlay.empty()) {
+        kit::audio::Pcm pcm;
+        if (kit::audio::decodeSoundFile(s.madeAtFirstPlay, pcm)) s.buffer = kit::audio::createBuffer(pcm);
+        s.madeAtFirstPlay.clear();
+    }
     if (s.buffer != 0) {
         if (s.loop || !s.multiPlay) {
             kit::stopAll(s);
@@ -134,12 +124,12 @@ void ofSoundPlayer::setSpeed(float speed) {
     kit::audio::trace("speed", this, state_->path, state_->speed);
 }
 
-bool ofSoundPlayer::isLoaded() const { return state_->buffer != 0; }
+bool ofSoundPlayer::isLoaded() const { return state_->buffer != 0 || !state_->madeAtFirstPlay.empty(); }
 
 // An answer the game acts on: it goes through the recording.
 bool ofSoundPlayer::isPlaying() const {
-    return kit::recording::playingRead(std::ranges::any_of(
-        state_->voices, [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
+    return kit::recording::playingRead(std::any_of(state_->voices.begin(), state_->voices.end(),
+                                                   [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
 }
 
 float ofSoundPlayer::getVolume() const { return state_->volume; }

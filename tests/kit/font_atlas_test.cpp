@@ -3,9 +3,11 @@
 #include "kit/font_atlas.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "kit/kit.h"
 
@@ -91,4 +93,53 @@ TEST(FontAtlas, FilesThatAreNoFontAreRefused) {
     EXPECT_FALSE(kit::buildFontAtlas(dataFont("spartan.ttf"), 0, true, atlas)) << "size 0";
     std::filesystem::remove(garbage);
     std::filesystem::remove(empty);
+}
+
+// The browser build reads atlases baked by this build: what is read is what
+// was written, and a damaged file is refused without touching the atlas.
+TEST(FontAtlasFile, ReadsBackWhatWasWrittenAndRefusesDamage) {
+    char folderName[] = "/tmp/font-atlas-file-XXXXXX";
+    ASSERT_NE(mkdtemp(folderName), nullptr);
+    const std::filesystem::path folder = folderName;
+    kit::FontAtlas baked;
+    ASSERT_TRUE(kit::buildFontAtlas(dataFont("spartan.ttf"), 23, true, baked));
+    const std::string path = kit::bakedAtlasPath((folder / "spartan.ttf").string(), 23, true);
+    EXPECT_EQ(path, (folder / "spartan.ttf.23.atlas").string());
+    ASSERT_TRUE(kit::writeFontAtlas(path, baked));
+
+    kit::FontAtlas read;
+    ASSERT_TRUE(kit::readFontAtlas(path, read));
+    EXPECT_EQ(read.size, 23);
+    EXPECT_EQ(read.width, baked.width);
+    EXPECT_EQ(read.height, baked.height);
+    EXPECT_EQ(read.lineHeight, baked.lineHeight);
+    EXPECT_EQ(read.pixels, baked.pixels);
+    for (size_t c = 0; c < 256; ++c) {
+        const kit::Glyph &a = read.glyphs[c], &b = baked.glyphs[c];
+        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
+                    a.bearingX == b.bearingX && a.bearingY == b.bearingY && a.advance == b.advance)
+            << c;
+    }
+
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string damaged = (folder / "damaged.atlas").string();
+    auto refused = [&](const std::string& content) {
+        std::ofstream(damaged, std::ios::binary) << content;
+        kit::FontAtlas target;
+        target.size = 7;
+        return !kit::readFontAtlas(damaged, target) && target.size == 7 && target.pixels.empty();
+    };
+    EXPECT_TRUE(refused(bytes.substr(0, bytes.size() - 1))) << "cut short";
+    EXPECT_TRUE(refused("not an atlas at all")) << "no atlas";
+    std::string outside = bytes;
+    const size_t firstGlyph = 8 + 16;                          // magic, header
+    outside[firstGlyph + 'H' * 28] = static_cast<char>(0x7f);  // 'H' starts far right of the atlas
+    outside[firstGlyph + 'H' * 28 + 1] = static_cast<char>(0x7f);
+    EXPECT_TRUE(refused(outside)) << "a glyph outside the atlas";
+    EXPECT_FALSE(kit::readFontAtlas((folder / "missing.atlas").string(), read));
+    std::filesystem::remove_all(folder);
 }

@@ -1,0 +1,23 @@
+// Decoding a sound file whole, beneath ofSoundPlayer. Not for game code.
+#pragma once
+
+#include <string>
+
+#include "kit/audio_device.h"
+
+namespace kit::audio {
+
+// Reads the whole file as 16-bit frames. False when it is missing, not a
+// sound file, empty, or has more channels than a voice can play.
+bool decodeSoundFile(const std::string& file, Pcm& pcm);
+
+// Whether the file's decoding may wait for its first play, because it cannot
+// fail: in the browser, the sound set's files, which are made, not read.
+bool decodeAtFirstPlay(const std::string& file);
+
+// The browser build makes the sound set's files instead of reading them:
+// whether the set has a file of this name (under "sounds/"), and the file.
+bool soundSetHas(const std::string& name);
+bool synthesizeSound(const std::string& name, Pcm& pcm);
+
+}  // namespace kit::audio
