@@ -36,6 +36,13 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j "$JOBS"
 (cd build-release && ctest --output-on-failure -j "$JOBS" --timeout 600 -L unit)
 
+# The browser build, and its tests in headless Chromium: they start the
+# desktop game (under the display above) and the headless runner of the first
+# build to compare with.
+scripts/web.sh --build-only
+command -v npm >/dev/null || scripts/install-deps.sh npm
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test)
+
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE=ON -DORRERY_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$JOBS"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

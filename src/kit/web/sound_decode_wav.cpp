@@ -1,0 +1,89 @@
+// Sound files in the browser: the sound set is made in the page as the game
+// loads it; any other file is read as 16-bit PCM WAV, in place of
+// libsndfile. What fails, ofSoundPlayer reports as on the desktop.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/sound_decode.h"
+
+namespace kit::audio {
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+uint32_t le32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+std::vector<uint8_t> readWhole(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::vector<uint8_t> bytes;
+    if (!file) return bytes;
+    uint8_t buffer[1 << 16];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    return bytes;
+}
+
+// The sound set's files, by their paths under the data folder.
+bool inSoundSet(const std::string& file, std::string& name) {
+    static const std::string setFolder = dataPath("sounds/");
+    if (file.compare(0, setFolder.size(), setFolder) != 0) return false;
+    name = file.substr(setFolder.size());
+    return soundSetHas(name);
+}
+
+}  // namespace
+
+// Making a sound takes a tenth of a second or more, so a player makes it when
+// it first plays: the first frame does not wait for sounds that only play
+// later, if ever.
+bool decodeAtFirstPlay(const std::string& file) {
+    std::string name;
+    return inSoundSet(file, name);
+}
+
+bool decodeSoundFile(const std::string& file, Pcm& pcm) {
+    if (std::string name; inSoundSet(file, name)) return synthesizeSound(name, pcm);
+    const std::vector<uint8_t> bytes = readWhole(file);
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return false;
+    int channels = 0, rate = 0, bits = 0, format = 0;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint8_t* chunk = bytes.data() + at;
+        const size_t size = le32(chunk + 4);
+        const size_t body = at + 8;
+        if (size > bytes.size() - body) return false;  // cut short
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+            format = le16(chunk + 8);
+            channels = le16(chunk + 10);
+            rate = static_cast<int>(le32(chunk + 12));
+            bits = le16(chunk + 22);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (format != 1 || bits != 16 || (channels != 1 && channels != 2) || rate <= 0) return false;
+            const size_t frames = size / (2 * static_cast<size_t>(channels));
+            if (frames == 0) return false;
+            pcm.channels = channels;
+            pcm.rate = rate;
+            pcm.samples.resize(frames * static_cast<size_t>(channels));
+            for (size_t i = 0; i < pcm.samples.size(); ++i)
+                pcm.samples[i] = static_cast<int16_t>(le16(bytes.data() + body + 2 * i));
+            return true;
+        }
+        at = body + size + (size & 1);  // chunks are padded to even sizes
+    }
+    return false;
+}
+
+}  // namespace kit::audio

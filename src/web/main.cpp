@@ -1,0 +1,84 @@
+// The browser build's entry point. The page passes its address's parameters
+// as the game's options (?seed=N as --seed N; a recording it fetched as
+// --replay FILE), and can ask for the game's summary at any time; a replay's
+// end, and whether it ended as the recording did, is told to the page.
+#include <emscripten.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/ofApp.h"
+#include "kit/kit.h"
+#include "kit/recording.h"
+#include "kit/web/page.h"
+#include "options/game_name.h"
+#include "options/game_options.h"
+#include "summary/summary.h"
+
+namespace {
+
+namespace rec = kit::recording;
+
+ofApp* running = nullptr;
+rec::Tape tape;  // the recording being replayed
+
+std::string summaryNow(bool withBodies) {
+    if (!running) return "{}";
+    const int64_t frame = rec::replaying() ? rec::frameCount() : kit::web::framesRun();
+    return simSummary(*running, frame, withBodies).dump();
+}
+
+// Hands the page the replay's final summary and what the recording expected.
+EM_JS(void, tellReplayEnded, (const char* summary, const char* expected, const char* problem), {
+    if (Module['replayEnded'])
+        Module['replayEnded'](UTF8ToString(summary), UTF8ToString(expected), UTF8ToString(problem));
+});
+
+void replayEnded() {
+    const std::string summary = summaryNow(false);
+    std::string problem = rec::replayProblem();
+    if (problem.empty() && !rec::replayEnded()) problem = "the replay stopped early";
+    tellReplayEnded(summary.c_str(), tape.summary.c_str(), problem.c_str());
+}
+
+}  // namespace
+
+// The runner's summary of the game as it stands, as one line of JSON; with
+// withBodies, every Body field by field.
+extern "C" const char* orrery_summary(int withBodies) {
+    static std::string text;
+    text = summaryNow(withBodies != 0);
+    return text.c_str();
+}
+
+int main(int argc, char** argv) {
+    const GameArgs parsed = parseGameArgs(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        kit::logError("the page's parameters: " + parsed.error);
+        return 2;
+    }
+    const GameOptions& options = parsed.options;
+    const bool replay = !options.replayFile.empty();
+    if (replay) {
+        std::string error;
+        if (!rec::loadTape(options.replayFile, tape, error)) {
+            kit::logError(error);
+            return 2;
+        }
+        kit::chooseStartupSeed(tape.seed);
+    }
+    if (options.seed) kit::chooseStartupSeed(*options.seed);
+    if (!kit::openWindow(replay ? tape.width : 1024, replay ? tape.height : 768, kit::WindowMode::Windowed,
+                         kGameName))
+        return 1;
+    if (replay) {
+        rec::startReplay(tape);
+        kit::web::whenRunEnds(replayEnded);
+    }
+    // Lives as long as the page: the browser owns the loop from here on.
+    static auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = replay;
+    running = app.get();
+    return kit::runApp(*app);
+}

@@ -1,0 +1,375 @@
+// The browser build in headless Chromium (SwiftShader's WebGL, Web Audio):
+// the page loads cleanly and shows the galaxy, the mouse steers, the keys
+// act, the sound plays, the seed gives the desktop's galaxy, and a minute of
+// play stays clean and flat in memory. Prints the page's weight, the time to
+// its first frame and the frame rate.
+//
+// Needs the page built (scripts/web.sh --build-only), the desktop build
+// (build/bin: the game, whose recordings the page replays, and the headless
+// runner) and an X display for the desktop game; ORRERY_WEB_DIR and
+// ORRERY_BIN_DIR point elsewhere.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+import { launchBrowser, serve } from './harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const webDir = process.env.ORRERY_WEB_DIR || path.join(root, 'build-web/bin');
+const binDir = process.env.ORRERY_BIN_DIR || path.join(root, 'build/bin');
+const simPath = path.join(binDir, 'sim');
+
+// A galaxy whose first stars lie clear of the craft's path to the right.
+const kSeed = 7;
+const kCraftColor = [242, 233, 123];
+const kStarNameInk = [25, 25, 25];
+// The galaxy's sky (208, 231, 250) under the gradient's black corners at opacity 80.
+const kSkyAtCorner = [143, 159, 172];
+
+const near = (c, want, tolerance) => c.every((v, i) => Math.abs(v - want[i]) <= tolerance);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The desktop game's recordings of the golden runs.
+const testData = path.join(root, 'tests/data');
+
+// The recordings the desktop game makes, served beside the page.
+const recordings = fs.mkdtempSync(path.join(os.tmpdir(), 'orrery-recordings-'));
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'orrery-drift.wasm')), `no page built in ${webDir}`);
+  server = await serve(webDir, { '/recordings/': recordings, '/testdata/': testData });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  fs.rmSync(recordings, { recursive: true, force: true });
+});
+
+// Opens the page; collects what it says on the console and what it fails to
+// load; waits for its first frame.
+async function openGame(query = `?seed=${kSeed}`) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  const problems = [];
+  const notices = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
+    if (m.text().startsWith('[notice] ')) notices.push(m.text().slice('[notice] '.length));
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('response', (r) => {
+    if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+  });
+  // Taps the page's audio on its way out, for the sound test.
+  await page.evaluateOnNewDocument(() => {
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (target instanceof AudioDestinationNode) {
+        const ctx = target.context;
+        if (!ctx.orreryTap) {
+          ctx.orreryTap = ctx.createAnalyser();
+          ctx.orreryTap.fftSize = 2048;
+          window.orreryAudio = ctx;
+        }
+        connect.call(this, ctx.orreryTap);
+      }
+      return connect.call(this, target, ...rest);
+    };
+  });
+  await page.goto(`${server.url}/${query}`);
+  await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+  return { page, problems, notices };
+}
+
+// The page as shown, as RGB pixels.
+async function pixels(page) {
+  const png = await page.screenshot({ type: 'png', encoding: 'base64' });
+  const { width, height, data } = await page.evaluate(async (b64) => {
+    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+    const c = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = c.getContext('2d');
+    g.drawImage(bitmap, 0, 0);
+    const d = g.getImageData(0, 0, bitmap.width, bitmap.height);
+    return { width: d.width, height: d.height, data: Array.from(d.data) };
+  }, png);
+  return { width, height, at: (x, y) => data.slice((y * width + x) * 4, (y * width + x) * 4 + 3) };
+}
+
+const summary = (page, bodies = false) => page.evaluate((b) => window.orrery.summary(b), bodies);
+
+// Waits until the game has run this many more frames.
+async function frames(page, count) {
+  const start = (await summary(page)).frame;
+  await page.waitForFunction((target) => window.orrery.summary().frame >= target, { timeout: 60000 }, start + count);
+}
+
+async function clickToStart(page) {
+  await page.mouse.click(512, 650);
+  await page.waitForFunction(() => document.getElementById('start').classList.contains('gone'));
+}
+
+describe('the browser build', () => {
+  test('replays a recording of the desktop game to the same summary, byte for byte', async () => {
+    const name = await recordDesktopRun(kSeed, 20);
+    const recorded = fs.readFileSync(path.join(recordings, name), 'utf8');
+    const expected = recorded.match(/^summary (.*)$/m)[1];
+    const { page, problems } = await openGame(`?replay=recordings/${name}`);
+    await page.waitForFunction(() => window.orrery.replay !== null, { timeout: 120000 });
+    const replay = await page.evaluate(() => window.orrery.replay);
+    assert.equal(replay.problem, '');
+    assert.equal(replay.expected, expected);
+    assert.equal(replay.summary, expected);
+    console.log(`# replayed ${JSON.parse(expected).frame} desktop frames to the same summary`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('replays the golden runs\' recordings of the desktop game to their summaries, byte for byte', async () => {
+    const names = fs.readdirSync(testData).filter((name) => name.endsWith('.rec'));
+    assert.ok(names.length >= 3, `recordings in ${testData}: ${names}`);
+    for (const name of names) {
+      const expected = fs.readFileSync(path.join(testData, name), 'utf8').match(/^summary (.*)$/m)[1];
+      const { page, problems, notices } = await openGame(`?replay=testdata/${name}`);
+      await page.waitForFunction(() => window.orrery.replay !== null, { timeout: 180000 });
+      const replay = await page.evaluate(() => window.orrery.replay);
+      assert.equal(replay.problem, '', name);
+      assert.equal(replay.summary, expected, name);
+      // The Area's level goes to the log with six significant digits, by the
+      // browser's C library here and by the desktop's there: both round the
+      // float's exact value, as JavaScript's toPrecision does.
+      const level = JSON.parse(expected).area.level;
+      assert.equal(notices.at(-1), String(Number(Math.fround(level).toPrecision(6))), name);
+      console.log(`# ${name}: ${JSON.parse(expected).frame} frames replayed to the same summary`);
+      assert.deepEqual(problems, [], name);
+      await page.close();
+    }
+  });
+
+  test('loads without a console error and shows the galaxy with the craft and the star names', async () => {
+    const { page, problems } = await openGame();
+    await frames(page, 10);
+    const shot = await pixels(page);
+    assert.equal(shot.width, 1024);
+    const corners = [
+      [4, 4],
+      [1019, 4],
+      [4, 763],
+      [1019, 763],
+    ].filter(([x, y]) => near(shot.at(x, y), kSkyAtCorner, 4));
+    assert.ok(corners.length >= 3, `sky in ${corners.length} corners`);
+    assert.ok(near(shot.at(512, 384), kCraftColor, 6), `centre is ${shot.at(512, 384)}`);
+    let ink = 0;
+    for (let y = 0; y < 768; y += 1)
+      for (let x = 0; x < 1024; x += 1) {
+        if (Math.abs(x - 512) < 80 && Math.abs(y - 384) < 80) continue;
+        if (near(shot.at(x, y), kStarNameInk, 50)) ink += 1;
+      }
+    assert.ok(ink >= 20, `${ink} pixels of star names`);
+    assert.deepEqual(problems, []);
+
+    const { firstFrameMs, runtimeReadyMs } = await page.evaluate(() => window.orrery);
+    const weight = pageWeight();
+    console.log(
+      `# first frame ${Math.round(firstFrameMs)} ms after the page began to load ` +
+        `(code and data ready at ${Math.round(runtimeReadyMs)} ms)`,
+    );
+    console.log(`# page weight ${(weight.raw / 1e6).toFixed(2)} MB, gzipped ${(weight.gzipped / 1e6).toFixed(2)} MB`);
+    await page.close();
+  });
+
+  test('starts with the desktop game\'s galaxy for the same seed', async () => {
+    const { page } = await openGame();
+    const web = await summary(page, true);
+    const desktop = JSON.parse(execFileSync(simPath, ['--seed', String(kSeed), '--frames', '1', '--bodies']));
+    assert.equal(web.galaxySeed, desktop.galaxySeed);
+    const stars = (s) =>
+      s.bodies.filter((b) => b.name.trim() !== '').map((b) => `${b.name} ${b.color} ${b.size} ${b.gate}`).sort();
+    assert.ok(stars(desktop).length > 10);
+    assert.deepEqual(stars(web), stars(desktop));
+    await page.close();
+  });
+
+  test('a pointer right of the craft scrolls the world left', async () => {
+    const { page } = await openGame();
+    await clickToStart(page);
+    await page.mouse.move(900, 384);
+    await frames(page, 30);
+    const starsX = async () => {
+      const s = await summary(page, true);
+      assert.ok(s.inGalaxy, 'still in the galaxy');
+      return s.bodies.filter((b) => b.team === -2).map((b) => b.pos[0]);
+    };
+    const before = await starsX();
+    await frames(page, 60);
+    const later = await starsX();
+    // Stars that pass the world's edge come back on the other side.
+    const moved = later.map((x, i) => x - before[i]).sort((a, b) => a - b);
+    const median = moved[Math.floor(moved.length / 2)];
+    assert.ok(median < -20, `the stars moved by ${median} in the median`);
+    await page.close();
+  });
+
+  test('f fills the screen and g brings the window back; k lines the creatures up; l silences later Areas', async () => {
+    const { page, problems } = await openGame();
+    await clickToStart(page);
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await frames(page, 3);
+    const screen = await page.evaluate(() => [screen.width, screen.height]);
+    assert.deepEqual(
+      await page.evaluate(() => [Module.canvas.width, Module.canvas.height]),
+      screen,
+      'the game draws at the screen size',
+    );
+    await page.keyboard.press('g');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    await frames(page, 3);
+    assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [1024, 768]);
+
+    await flyIntoAStar(page);
+    const creatures = (s) => s.bodies.filter((b) => b.team > 0);
+    assert.ok(creatures(await summary(page, true)).some((b) => b.canBirth));
+    await page.keyboard.press('k');
+    await frames(page, 2);
+    const lined = creatures(await summary(page, true));
+    assert.ok(lined.length > 0 && lined.every((b) => !b.canBirth), 'no creature gives birth');
+
+    assert.equal((await summary(page)).volumes.main, 1);
+    await page.keyboard.press('l');
+    await frames(page, 2);
+    assert.deepEqual((await summary(page)).volumes, { main: 0, drum: 0 });
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('the sound starts with the click and is heard', async () => {
+    const { page, problems } = await openGame();
+    await clickToStart(page);
+    await page.waitForFunction(() => window.orreryAudio && window.orreryAudio.state === 'running', {
+      timeout: 10000,
+    });
+    // The intro plays from the start: its loudest moment in two seconds.
+    let loudest = 0;
+    for (let i = 0; i < 20; i += 1) {
+      loudest = Math.max(
+        loudest,
+        await page.evaluate(() => {
+          const samples = new Float32Array(window.orreryAudio.orreryTap.fftSize);
+          window.orreryAudio.orreryTap.getFloatTimeDomainData(samples);
+          return Math.max(...samples.map(Math.abs));
+        }),
+      );
+      await sleep(100);
+    }
+    assert.ok(loudest > 0.01, `loudest sample ${loudest}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a minute of wandering play leaves no error and no growing memory', async () => {
+    const { page, problems } = await openGame();
+    await clickToStart(page);
+    const client = await page.createCDPSession();
+    const memory = async () => {
+      await client.send('HeapProfiler.collectGarbage');
+      const js = (await client.send('Runtime.getHeapUsage')).usedSize;
+      const wasm = await page.evaluate(() => Module.HEAP8.length);
+      return { js, wasm };
+    };
+    // The pointer circles the craft, a turn every eight seconds.
+    const wander = async (seconds) => {
+      const end = Date.now() + seconds * 1000;
+      while (Date.now() < end) {
+        const angle = (Date.now() / 8000) * 2 * Math.PI;
+        await page.mouse.move(512 + 300 * Math.cos(angle), 384 + 250 * Math.sin(angle));
+        await sleep(100);
+      }
+    };
+    await wander(15);
+    const early = await memory();
+    const framesEarly = (await summary(page)).frame;
+    const startMs = Date.now();
+    await wander(45);
+    const late = await memory();
+    const fps = (((await summary(page)).frame - framesEarly) * 1000) / (Date.now() - startMs);
+    console.log(`# ${fps.toFixed(1)} frames a second in headless Chromium`);
+    console.log(`# memory after 15 s: JS ${early.js} B, wasm ${early.wasm} B; after 60 s: JS ${late.js} B, wasm ${late.wasm} B`);
+    assert.ok(late.js < early.js * 1.25 + 2e6, `JS heap from ${early.js} to ${late.js}`);
+    assert.ok(late.wasm <= early.wasm + 16 * 2 ** 20, `wasm memory from ${early.wasm} to ${late.wasm}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
+
+// Plays the desktop game for a while with the pointer on a fixed round,
+// recording the run, and returns the recording's file name.
+async function recordDesktopRun(seed, seconds) {
+  assert.ok(process.env.DISPLAY, 'the desktop game needs an X display');
+  const file = path.join(recordings, `seed${seed}.rec`);
+  const game = spawn(path.join(binDir, 'orrery-drift'), ['--seed', String(seed), '--record', file], {
+    env: { ...process.env, LIBGL_ALWAYS_SOFTWARE: '1', ALSOFT_DRIVERS: 'null' },
+    stdio: 'ignore',
+  });
+  const exited = new Promise((resolve) => game.on('exit', resolve));
+  const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+  const window = xdotool('search', '--sync', '--name', '^Orrery Drift$').split('\n')[0];
+  const end = Date.now() + seconds * 1000;
+  for (let i = 0; Date.now() < end; i += 1) {
+    const angle = (i / 12) * 2 * Math.PI;
+    const x = Math.round(512 + 260 * Math.cos(angle));
+    const y = Math.round(384 + 200 * Math.sin(angle));
+    xdotool('mousemove', '--window', window, String(x), String(y));
+    if (i === 20) xdotool('key', '--window', window, 'k');
+    await sleep(250);
+  }
+  xdotool('key', '--window', window, 'Escape');
+  assert.equal(await exited, 0, 'the desktop game ended cleanly');
+  return path.basename(file);
+}
+
+// Steers into the nearest star until a star system is entered.
+async function flyIntoAStar(page) {
+  const limit = Date.now() + 60000;
+  for (;;) {
+    const s = await summary(page, true);
+    if (!s.inGalaxy) return;
+    assert.ok(Date.now() < limit, 'no star reached in a minute');
+    const craft = s.bodies[0].pos;
+    const stars = s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate);
+    const nearest = stars.reduce((a, b) =>
+      Math.hypot(a.pos[0] - craft[0], a.pos[1] - craft[1]) < Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1])
+        ? a
+        : b,
+    );
+    const dx = nearest.pos[0] - craft[0];
+    const dy = nearest.pos[1] - craft[1];
+    const d = Math.max(1, Math.hypot(dx, dy));
+    await page.mouse.move(512 + (dx / d) * 200, 384 + (dy / d) * 200);
+    await sleep(200);
+  }
+}
+
+// What the page transfers, as served and gzipped.
+function pageWeight() {
+  let raw = 0;
+  let gzipped = 0;
+  for (const name of ['index.html', 'page.js', 'orrery-drift.js', 'orrery-drift.wasm', 'orrery-drift.data']) {
+    const bytes = fs.readFileSync(path.join(webDir, name));
+    raw += bytes.length;
+    gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, gzipped };
+}

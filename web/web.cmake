@@ -1,0 +1,63 @@
+# The browser build, configured with emcmake: the same game on the kit's web
+# backend (Emscripten's GLFW and WebGL 1, Emscripten's OpenAL), with font
+# atlases baked by a native fontbake and the sound set synthesised in the
+# page by the same generator that writes the desktop's files.
+set(FONTBAKE "" CACHE FILEPATH "the native fontbake program (scripts/web.sh builds it)")
+if(NOT EXISTS "${FONTBAKE}")
+  message(FATAL_ERROR "FONTBAKE must name a native build's tools/fontbake; scripts/web.sh sets it up")
+endif()
+
+# The one header-only library the summary needs, without the rest of /usr/include.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include)
+file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMBOLIC)
+
+# ---- the kit: shared parts, the GL, GLFW and OpenAL parts of the real
+# backend, and the browser's own window, fonts and sound files ----
+file(GLOB WEB_KIT_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp src/kit/web/*.cpp)
+list(FILTER WEB_KIT_SOURCES EXCLUDE REGEX "src/kit/(font_atlas|sound_decode)\\.cpp$")
+list(APPEND WEB_KIT_SOURCES src/kit/real/renderer.cpp src/kit/real/shapes.cpp src/kit/real/text.cpp
+     src/kit/real/log.cpp src/kit/real/openal_device.cpp src/kit/real/glfw_input.cpp
+     tools/soundgen/in_page.cpp)
+add_library(kit_web STATIC ${WEB_KIT_SOURCES})
+target_include_directories(kit_web PUBLIC src PRIVATE tools/soundgen)
+# The generator's own arithmetic gives the same samples on every compiler
+# when no operations are fused.
+set_source_files_properties(tools/soundgen/in_page.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+
+# ---- the game, and the summary the page reports ----
+file(GLOB WEB_GAME_SOURCES CONFIGURE_DEPENDS src/options/*.cpp src/world/*.cpp src/game/*.cpp
+     src/drawing/*.cpp src/summary/*.cpp)
+add_library(game STATIC ${WEB_GAME_SOURCES})
+target_include_directories(game PUBLIC src ${CMAKE_BINARY_DIR}/include)
+target_compile_definitions(game PRIVATE ORRERY_VERSION="${PROJECT_VERSION}")
+
+# ---- data: baked font atlases, packed into the page's data file ----
+set(WEB_DATA ${CMAKE_BINARY_DIR}/data)
+add_custom_command(
+  OUTPUT ${WEB_DATA}/.baked
+  COMMAND ${FONTBAKE} ${WEB_DATA} ${CMAKE_SOURCE_DIR}/data/spartan.ttf 8-64
+          ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf 13
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_DATA}/.baked
+  DEPENDS ${FONTBAKE} ${CMAKE_SOURCE_DIR}/data/spartan.ttf ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf
+  COMMENT "Baking the font atlases")
+add_custom_target(web_data DEPENDS ${WEB_DATA}/.baked)
+
+# ---- the page ----
+set(CMAKE_EXECUTABLE_SUFFIX ".js")
+add_executable(orrery-drift src/web/main.cpp)
+target_link_libraries(orrery-drift PRIVATE game kit_web)
+add_dependencies(orrery-drift web_data)
+target_link_options(orrery-drift PRIVATE
+  -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -lopenal
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
+  -sEXPORTED_FUNCTIONS=_main,_orrery_summary -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  "SHELL:--preload-file ${WEB_DATA}@/data" "SHELL:--exclude-file ${WEB_DATA}/.baked")
+set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${WEB_DATA}/.baked)
+foreach(page index.html page.js)
+  add_custom_command(TARGET orrery-drift POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/bin/${page})
+endforeach()
+foreach(license spartan-LICENSE.txt DejaVuSansMono-LICENSE.txt)
+  add_custom_command(TARGET orrery-drift POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/${license} ${CMAKE_BINARY_DIR}/bin/${license})
+endforeach()
