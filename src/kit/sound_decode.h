@@ -15,6 +15,15 @@ bool decodeSoundFile(const std::string& file, Pcm& pcm);
 // fail: in the browser, the sound set's files, which are made, not read.
 bool decodeAtFirstPlay(const std::string& file);
 
+// The first frame need not wait for sounds being made. From holdPlays()
+// until releaseHeldPlays(), a play() of a file that waits for its first play
+// only marks its player as playing; releaseHeldPlays() then makes those files
+// and starts them, with their players' volume, loop and speed as they are by
+// then. The browser holds them from its window's opening until its first
+// frame is on the page.
+void holdPlays();
+void releaseHeldPlays();
+
 // The browser build makes the sound set's files instead of reading them:
 // whether the set has a file of this name (under "sounds/"), and the file.
 bool soundSetHas(const std::string& name);

@@ -19,17 +19,53 @@ struct SoundPlayerState {
     float speed = 1.0f;                  // playback rate, 1 = as recorded
     bool loop = false;
     bool multiPlay = false;  // plays overlap (when not looping)
+    bool held = false;       // asked to play while plays are held: counts as playing
 };
 
 namespace {
 
+struct HeldPlays {
+    bool holding = false;
+    std::vector<SoundPlayerState*> players;  // each with held set
+};
+
+HeldPlays& heldPlays() {
+    static HeldPlays held;
+    return held;
+}
+
+void unhold(SoundPlayerState& s) {
+    if (!s.held) return;
+    s.held = false;
+    std::erase(heldPlays().players, &s);
+}
+
 void stopAll(SoundPlayerState& s) {
+    unhold(s);
     for (const audio::VoiceId v : s.voices) audio::stopVoice(v);
     s.voices.clear();
 }
 
 void dropFinished(SoundPlayerState& s) {
     std::erase_if(s.voices, [](audio::VoiceId v) { return !audio::isVoicePlaying(v); });
+}
+
+// Makes a file that waited for its first play, then starts a voice.
+audio::VoiceId start(SoundPlayerState& s) {
+    if (!s.madeAtFirstPlay.empty()) {
+        audio::Pcm pcm;
+        if (audio::decodeSoundFile(s.madeAtFirstPlay, pcm)) s.buffer = audio::createBuffer(pcm);
+        s.madeAtFirstPlay.clear();
+    }
+    if (s.buffer == 0) return 0;
+    if (s.loop || !s.multiPlay) {
+        stopAll(s);
+    } else {
+        dropFinished(s);
+    }
+    const audio::VoiceId voice = audio::startVoice(s.buffer, s.volume, s.loop, s.speed);
+    if (voice != 0) s.voices.push_back(voice);
+    return voice;
 }
 
 void release(SoundPlayerState& s) {
@@ -40,6 +76,19 @@ void release(SoundPlayerState& s) {
 }
 
 }  // namespace
+
+void audio::holdPlays() { heldPlays().holding = true; }
+
+void audio::releaseHeldPlays() {
+    auto& held = heldPlays();
+    held.holding = false;
+    const std::vector<SoundPlayerState*> players = std::move(held.players);
+    held.players.clear();
+    for (SoundPlayerState* s : players) {
+        s->held = false;
+        start(*s);
+    }
+}
 
 void soundUpdate() { audio::update(); }
 void muteSound() { audio::disableDevice(); }
@@ -76,21 +125,13 @@ void ofSoundPlayer::unload() {
 
 void ofSoundPlayer::play() {
     auto& s = *state_;
-    kit::audio::VoiceId voice = 0;
-    if (!s.madeAtFirstPlay.empty()) {
-        kit::audio::Pcm pcm;
-        if (kit::audio::decodeSoundFile(s.madeAtFirstPlay, pcm)) s.buffer = kit::audio::createBuffer(pcm);
-        s.madeAtFirstPlay.clear();
+    if (!s.madeAtFirstPlay.empty() && kit::heldPlays().holding) {
+        if (!s.held) kit::heldPlays().players.push_back(&s);
+        s.held = true;
+        kit::audio::trace("play", this, s.path, 1.0f);
+        return;
     }
-    if (s.buffer != 0) {
-        if (s.loop || !s.multiPlay) {
-            kit::stopAll(s);
-        } else {
-            kit::dropFinished(s);
-        }
-        voice = kit::audio::startVoice(s.buffer, s.volume, s.loop, s.speed);
-        if (voice != 0) s.voices.push_back(voice);
-    }
+    const kit::audio::VoiceId voice = kit::start(s);
     kit::audio::trace("play", this, s.path, voice != 0 ? 1.0f : 0.0f);
 }
 
@@ -128,8 +169,9 @@ bool ofSoundPlayer::isLoaded() const { return state_->buffer != 0 || !state_->ma
 
 // An answer the game acts on: it goes through the recording.
 bool ofSoundPlayer::isPlaying() const {
-    return kit::recording::playingRead(std::any_of(state_->voices.begin(), state_->voices.end(),
-                                                   [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
+    return kit::recording::playingRead(
+        state_->held || std::any_of(state_->voices.begin(), state_->voices.end(),
+                                    [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
 }
 
 float ofSoundPlayer::getVolume() const { return state_->volume; }

@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "kit/real/glfw_input.h"
 #include "kit/real/renderer.h"
+#include "kit/sound_decode.h"
 #include "kit/web/page.h"
 
 namespace kit {
@@ -33,6 +34,7 @@ struct WebWindow {
     double startTime = 0;                       // ms, the browser's clock at start
     double nextFrame = 0;                       // ms, when the next frame is due
     int64_t frames = 0;                         // frames run so far
+    bool soundsReleased = false;                // the plays held for the first frame have started
     bool closing = false;                       // the run ends after this frame
     void (*ended)() = nullptr;                  // told when it has
     ofBaseApp* app = nullptr;
@@ -110,6 +112,12 @@ void followFullscreen() {
 
 void runFrame(void* /*unused*/) {
     auto& w = win();
+    // The first frame is on the page by now: the sounds asked for before it
+    // are made and started, without holding it back.
+    if (w.frames == 1 && !w.soundsReleased) {
+        w.soundsReleased = true;
+        audio::releaseHeldPlays();
+    }
     const double now = emscripten_get_now();
     if (now < w.nextFrame - kFrameSlack) return;  // too early: the canvas keeps the last frame
     // A late frame moves the schedule on instead of rushing to catch up.
@@ -163,6 +171,9 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
         return false;
     }
     real::listenForInput(w.handle);
+    // Making the sounds the game plays at its start, and opening the audio
+    // device, would hold back its first frame by most of a second.
+    audio::holdPlays();
     w.width = w.windowedWidth = width;
     w.height = w.windowedHeight = height;
     sizeCanvas(width, height);
