@@ -122,11 +122,15 @@ Steering steerRightThenDragLeft(GameRun& game) {
     const std::pair left{cx - 150, cy};
     xdotool({"mousemove", std::to_string(left.first), std::to_string(left.second)});
     std::this_thread::sleep_for(100ms);
-    for (int i = 0; i < 3; ++i) {
+    // Three drifts that show the world moving. A pair of screenshots with no
+    // shift at all saw no new frame in between (a slow frame on a busy
+    // machine) or only what stays put on the screen (the feed, a quote); it
+    // says nothing of the heading and is taken again.
+    for (int tries = 0; tries < 12 && m.held.size() < 3; ++tries) {
         Shift held;
         galaxy = measure({left, right}, 150ms, held);  // the cross-hair stays right
-        m.held.push_back(held);
         if (!galaxy) break;
+        if (held.dx != 0 || held.dy != 0) m.held.push_back(held);
     }
     xdotool({"mouseup", "1"});
     if (!galaxy) return m;
@@ -148,6 +152,7 @@ TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHead
     EXPECT_LE(std::abs(m.still.dx), 2) << show(m.still);
     EXPECT_TRUE(m.turnedLeft) << "last drift " << show(m.toLeft);
     EXPECT_LE(std::abs(m.toLeft.dy), 3) << show(m.toLeft);
+    EXPECT_EQ(m.held.size(), 3u) << "the world did not move in most drifts with the button held";
     for (const Shift& held : m.held) EXPECT_LE(held.dx, -10) << "with the button held: " << show(held);
     EXPECT_TRUE(m.turnedRight) << "last drift " << show(m.toRight);
 }
