@@ -34,15 +34,6 @@ struct Shot {
     kit::real::FrameImage image;
 };
 
-kit::real::FrameImage frame(const std::function<void()>& draw) {
-    kit::real::beginFrame();
-    draw();
-    kit::real::endFrame();
-    kit::real::FrameImage image = kit::real::grabFrame();
-    kit::real::presentFrame();
-    return image;
-}
-
 // A picture as binary PPM, top row first.
 void writePpm(const fs::path& path, const kit::real::FrameImage& image) {
     std::ofstream out(path, std::ios::binary);
@@ -120,7 +111,7 @@ int shoot(const fs::path& folder) {
     for (const Scene& scene : allScenes()) {
         const auto draw = scene.build();
         for (int n = 1; n <= 3; ++n) {
-            const auto image = frame(draw);
+            const auto image = kit::real::drawAndGrabFrame(draw);
             if (n != 2) writePpm(folder / (scene.name + "-" + std::to_string(n) + ".ppm"), image);
         }
     }
@@ -128,7 +119,7 @@ int shoot(const fs::path& folder) {
         auto app = p.start();
         for (int shot = 0; shot < 12; ++shot) {
             scenes::play(*app, 50, p.reach);
-            const auto image = frame([&] { app->draw(); });
+            const auto image = kit::real::drawAndGrabFrame([&] { app->draw(); });
             char name[64];
             std::snprintf(name, sizeof name, "%s-%03d.ppm", p.name.c_str(), (shot + 1) * 50);
             writePpm(folder / name, image);
@@ -181,7 +172,7 @@ int cost(const std::string& name, int frames) {
     for (const Scene& scene : allScenes()) {
         if (scene.name != name) continue;
         const auto draw = scene.build();
-        for (int n = 0; n < frames; ++n) frame(draw);
+        for (int n = 0; n < frames; ++n) kit::real::drawAndGrabFrame(draw);
         return 0;
     }
     std::cerr << "no scene named " << name << "\n";

@@ -32,12 +32,7 @@ inline void resetDrawing() {
 
 // One frame: cleared to the background, drawn by draw, read back, presented.
 inline kit::real::FrameImage drawFrame(const std::function<void()>& draw) {
-    kit::real::beginFrame();
-    draw();
-    kit::real::endFrame();
-    kit::real::FrameImage image = kit::real::grabFrame();
-    kit::real::presentFrame();
-    return image;
+    return kit::real::drawAndGrabFrame(draw);
 }
 
 // Channels within tolerance of each other.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "kit/base_app.h"
@@ -43,6 +44,8 @@ struct FrameImage {
     Color at(int x, int y) const;
 };
 FrameImage grabFrame();
+// One whole frame: begun, drawn by draw, ended, read back and presented.
+FrameImage drawAndGrabFrame(const std::function<void()>& draw);
 
 // Whether Esc or the window's close button asked to close; requestClose asks.
 bool closeRequested();

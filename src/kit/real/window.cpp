@@ -277,6 +277,15 @@ void pollEvents(ofBaseApp& app) {
 void beginFrame() { startFrame(win().fbWidth, win().fbHeight); }
 void endFrame() { finishFrame(); }
 
+FrameImage drawAndGrabFrame(const std::function<void()>& draw) {
+    beginFrame();
+    draw();
+    endFrame();
+    FrameImage image = grabFrame();
+    presentFrame();
+    return image;
+}
+
 void presentFrame() {
     if (!win().handle) return;
     glfwSwapBuffers(win().handle);
