@@ -57,6 +57,9 @@ void clearRecords();
 void setRecording(bool on);
 bool isRecording();
 void clearSoundEvents();
+// The sound record alone, kept even while the rest is not recorded: a run can
+// keep every sound operation from its start and draw calls of a few frames.
+void setSoundRecording(bool on);
 // Stops every voice and empties the sound record (called by reset).
 void resetSounds();
 // Voices sounding now on the headless clock, of all players together.

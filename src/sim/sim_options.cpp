@@ -64,8 +64,8 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
             value = args[++i];
             return true;
         };
-        const bool flag =
-            name == "--help" || name == "-h" || name == "--bodies" || name == "--pretty" || name == "--draws";
+        const bool flag = name == "--help" || name == "-h" || name == "--bodies" || name == "--pretty" ||
+                          name == "--draws" || name == "--sounds";
         if (flag && hasInlineValue) return fail("option " + name + " takes no value");
         given.insert(name);
 
@@ -77,6 +77,8 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
             o.pretty = true;
         } else if (name == "--draws") {
             o.draws = true;
+        } else if (name == "--sounds") {
+            o.sounds = true;
         } else if (name == "--seed") {
             if (!takeValue()) return fail("option --seed needs a value");
             if (!parseSeed(value, o.seed))
@@ -192,6 +194,10 @@ Options:
   --bodies         list every Body with all its fields in each summary
   --draws          add "drawsHash" to each summary: a hash of every draw call
                    of that frame, in order, with all its values
+  --sounds         add "soundsHash" to each summary: a hash of every sound
+                   operation since the start (load, play, stop, unload,
+                   volume, looping, multi-play, speed), in order, with the
+                   player, file and value of each
   --pretty         indent the JSON
   --help           show this text
 

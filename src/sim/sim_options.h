@@ -30,6 +30,7 @@ struct SimOptions {
     bool bodies = false;             // list every Body in each summary
     bool pretty = false;             // indented JSON instead of one line per summary
     bool draws = false;              // each summary also hashes the draw record of its frame
+    bool sounds = false;             // each summary also hashes the sound record of the run so far
     std::string replayFile;          // replay this recording instead of running from the options
     bool help = false;
 };

@@ -24,9 +24,31 @@ void recordDrawsOf(const SimOptions& options, bool summarised) {
     kit::headless::setRecording(options.draws && summarised);
 }
 
-SimJson summaryOf(const ofApp& app, int64_t frame, const SimOptions& options) {
+// The run's sound record from its start: the operations of each frame are
+// folded into the hash (and kept, when asked) before the next frame empties
+// the record.
+class SoundTrail {
+public:
+    SoundTrail(bool on, std::vector<kit::headless::SoundEvent>* keep) : keep_(keep) {
+        kit::headless::setSoundRecording(on || keep != nullptr);
+    }
+    void take() {
+        const auto& events = kit::headless::soundEvents();
+        hash_.add(events);
+        if (keep_) keep_->insert(keep_->end(), events.begin(), events.end());
+        kit::headless::clearSoundEvents();
+    }
+    uint64_t hash() const { return hash_.value(); }
+
+private:
+    SoundRecordHash hash_;
+    std::vector<kit::headless::SoundEvent>* keep_;
+};
+
+SimJson summaryOf(const ofApp& app, int64_t frame, const SimOptions& options, const SoundTrail& sounds) {
     SimJson s = simSummary(app, frame, options.bodies);
     if (options.draws) s["drawsHash"] = hexHash(hashDrawCalls(kit::headless::drawCalls()));
+    if (options.sounds) s["soundsHash"] = hexHash(sounds.hash());
     return s;
 }
 
@@ -80,11 +102,14 @@ std::unique_ptr<ofApp> newApp() {
 }
 }  // namespace
 
-int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out) {
+int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out,
+           std::vector<kit::headless::SoundEvent>* soundRecord) {
     freshProcess(1024, 768);
+    SoundTrail sounds(options.sounds, soundRecord);
     kit::srand(options.seed);
     auto app = newApp();
     kit::headless::runSetup(*app);
+    sounds.take();
 
     std::vector<PointerMove> moves = path;
     std::stable_sort(moves.begin(), moves.end(),
@@ -109,11 +134,12 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
         }
         recordDrawsOf(options, summarised(options, frame, options.frames));
         kit::headless::runFrames(*app, 1, options.frameMs);
+        sounds.take();
         if (options.every > 0 && frame % options.every == 0 && frame != options.frames) {
-            write(out, summaryOf(*app, frame, options), options.pretty);
+            write(out, summaryOf(*app, frame, options, sounds), options.pretty);
         }
     }
-    write(out, summaryOf(*app, options.frames, options), options.pretty);
+    write(out, summaryOf(*app, options.frames, options, sounds), options.pretty);
     return out.good() ? 0 : 1;
 }
 
@@ -121,22 +147,25 @@ int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::
               std::ostream& err) {
     namespace rec = kit::recording;
     freshProcess(tape.width, tape.height);
+    SoundTrail sounds(options.sounds, nullptr);
     kit::setFullscreen(tape.fullscreen);
     kit::srand(tape.seed);
     rec::startReplay(tape);
     auto app = newApp();
     ofBaseApp& deck = rec::front(*app);
     kit::headless::runSetup(deck);
+    sounds.take();
     const auto last = static_cast<int64_t>(tape.frames.size()) - 1;
     while (!rec::replayEnded()) {
         const int64_t frame = rec::frameCount() + 1;
         recordDrawsOf(options, summarised(options, frame, last));
         kit::headless::runFrames(deck, 1, options.frameMs);
+        sounds.take();
         if (options.every > 0 && frame % options.every == 0 && frame != last)
-            write(out, summaryOf(*app, frame, options), options.pretty);
+            write(out, summaryOf(*app, frame, options, sounds), options.pretty);
     }
     const int64_t frames = rec::frameCount();
-    write(out, summaryOf(*app, frames, options), options.pretty);
+    write(out, summaryOf(*app, frames, options, sounds), options.pretty);
 
     int status = out.good() ? 0 : 1;
     if (!rec::replayProblem().empty()) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "kit/headless.h"
 #include "kit/recording.h"
 #include "sim/sim_options.h"
 
@@ -27,8 +28,10 @@ private:
 };
 
 // Runs the game from a fresh process state and writes the summaries; returns
-// the exit status. The pointer path must already be read.
-int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out);
+// the exit status. The pointer path must already be read. When soundRecord is
+// given, every sound operation of the run is appended to it.
+int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out,
+           std::vector<kit::headless::SoundEvent>* soundRecord = nullptr);
 
 // Replays a recording on the headless kit: its seed, window, clock readings,
 // input and "is playing" answers in place of the options' own. Writes the

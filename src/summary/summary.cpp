@@ -2,6 +2,7 @@
 // reads back as the same float, so 0.1f shows as 0.1.
 #include "summary/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,8 @@ SimJson value(const NameGenerator& g) { return SimJson{{"lastRoll", g.lastRoll},
 
 class Fnv {
 public:
+    Fnv() = default;
+    explicit Fnv(uint64_t from) : hash_(from) {}
     template <typename T>
     void add(const T& value) {
         unsigned char raw[sizeof(T)];
@@ -71,6 +74,20 @@ uint64_t hashDrawCalls(const std::vector<kit::headless::DrawCall>& calls) {
         fnv.add(c.text);
     }
     return fnv.value();
+}
+
+void SoundRecordHash::add(const std::vector<kit::headless::SoundEvent>& events) {
+    Fnv fnv(hash_);
+    for (const auto& e : events) {
+        const auto player =
+            static_cast<uint64_t>(std::find(players_.begin(), players_.end(), e.player) - players_.begin());
+        if (player == players_.size()) players_.push_back(e.player);
+        fnv.add(player);
+        fnv.add(e.op);
+        fnv.add(e.path);
+        fnv.add(e.value);
+    }
+    hash_ = fnv.value();
 }
 
 SimJson bodyJson(const Body& body) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "game/ofApp.h"
 #include "kit/headless.h"
@@ -17,3 +19,16 @@ SimJson simSummary(const ofApp& app, int64_t frame, bool withBodies);
 // by their bits: the same only for the same picture drawn the same way.
 uint64_t hashDrawCalls(const std::vector<kit::headless::DrawCall>& calls);
 std::string hexHash(uint64_t hash);
+
+// FNV-1a over a run's sound record as it grows: every operation in order,
+// with the player it concerns (numbered by first use, since addresses differ
+// from run to run), its file and its value by the float's bits.
+class SoundRecordHash {
+public:
+    void add(const std::vector<kit::headless::SoundEvent>& events);
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 14695981039346656037ull;
+    std::vector<const void*> players_;  // in order of first use
+};

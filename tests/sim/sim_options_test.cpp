@@ -16,12 +16,14 @@ TEST(SimOptions, DefaultsRunTenSecondsAtSixtyFramesASecond) {
     EXPECT_TRUE(parsed.options.pointerFile.empty());
     EXPECT_EQ(parsed.options.every, 0);
     EXPECT_FALSE(parsed.options.bodies);
+    EXPECT_FALSE(parsed.options.sounds);
 }
 
 TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
-    const SimArgs parsed = parseSimArgs({"--seed", "4294967295", "--frames=1200", "--frame-ms", "33.5",
-                                         "--wander=9", "--key", "10:f", "--key=20:space", "--key", "30:70",
-                                         "--key", "40:7", "--every", "100", "--bodies", "--pretty"});
+    const SimArgs parsed =
+        parseSimArgs({"--seed", "4294967295", "--frames=1200", "--frame-ms", "33.5", "--wander=9", "--key",
+                      "10:f", "--key=20:space", "--key", "30:70", "--key", "40:7", "--every", "100",
+                      "--bodies", "--pretty", "--draws", "--sounds"});
     ASSERT_EQ(parsed.error, "");
     const SimOptions& o = parsed.options;
     EXPECT_EQ(o.seed, 4294967295u);
@@ -38,6 +40,8 @@ TEST(SimOptions, ReadsEveryOptionInBothSpellings) {
     EXPECT_EQ(o.every, 100);
     EXPECT_TRUE(o.bodies);
     EXPECT_TRUE(o.pretty);
+    EXPECT_TRUE(o.draws);
+    EXPECT_TRUE(o.sounds);
 
     EXPECT_TRUE(parseSimArgs({"--help"}).options.help);
     // A negative seed is the same 32 bits as the game reads them.
@@ -73,6 +77,7 @@ TEST(SimOptions, RefusesBadInputNamingTheProblem) {
         {{"--pointer"}, "--pointer needs a file name"},
         {{"--pointer", "a", "--wander", "1"}, "cannot be combined"},
         {{"--bodies=yes"}, "--bodies takes no value"},
+        {{"--sounds=1"}, "--sounds takes no value"},
         {{"--replay"}, "--replay needs a file name"},
         {{"--replay", "run.rec", "--seed", "3"}, "--replay and --seed cannot be combined"},
         {{"--replay=run.rec", "--frames", "3"}, "--replay and --frames cannot be combined"},

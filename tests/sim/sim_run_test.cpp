@@ -145,6 +145,51 @@ TEST(Sim, ChangingOneFieldOfOneBodyChangesTheHash) {
     EXPECT_NE(hashBodies(bodies), before);
 }
 
+TEST(Sim, SoundsHashCoversEverySoundOperationSinceTheStart) {
+    SimOptions options;
+    options.seed = 2;
+    options.frames = 400;
+    options.wander = true;
+    options.wanderSeed = 2;
+    options.every = 100;
+    options.sounds = true;
+    const auto summaries = lines(run(options));
+    ASSERT_EQ(summaries.size(), 4u);
+    // The star entered before frame 400 loaded its stems: the record grew.
+    EXPECT_NE(summaries[0]["soundsHash"], summaries[3]["soundsHash"]);
+    EXPECT_FALSE(summaries[0].contains("drawsHash"));
+
+    // What was loaded and started at set-up counts: the same run with its
+    // first summary earlier still agrees at frame 400, and l (which only sets
+    // the volumes of later Areas) changes the hash of a run that enters one.
+    options.every = 0;
+    const auto plain = lines(run(options));
+    EXPECT_EQ(plain.back()["soundsHash"], summaries[3]["soundsHash"]);
+    options.keys = {{10, 'l'}};
+    EXPECT_NE(lines(run(options)).back()["soundsHash"], summaries[3]["soundsHash"]);
+
+    // The hash tells players apart, not only files and values.
+    std::vector<kit::headless::SoundEvent> record{{"play", &options, "sounds/hush.wav", 1.0f},
+                                                  {"play", &summaries, "sounds/hush.wav", 1.0f}};
+    SoundRecordHash two;
+    two.add(record);
+    record[1].player = &options;
+    SoundRecordHash one;
+    one.add(record);
+    EXPECT_NE(one.value(), two.value());
+    // And the order of the operations, across the frames they came in.
+    record[1].op = "stop";
+    SoundRecordHash inOrder;
+    inOrder.add({record[0]});
+    inOrder.add({record[1]});
+    SoundRecordHash reversed;
+    reversed.add({record[1], record[0]});
+    EXPECT_NE(inOrder.value(), reversed.value());
+    SoundRecordHash atOnce;
+    atOnce.add(record);
+    EXPECT_EQ(inOrder.value(), atOnce.value());
+}
+
 TEST(Sim, PointerPathAndKeysReachTheGame) {
     SimOptions options;
     options.frames = 30;

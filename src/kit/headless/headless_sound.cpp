@@ -22,6 +22,7 @@ struct HeadlessSound {
     audio::BufferId nextBuffer = 1;
     audio::VoiceId nextVoice = 1;
     bool muted = false;  // as without a device: voices never sound
+    bool recordAlways = false;
     std::vector<headless::SoundEvent> events;
 };
 
@@ -86,7 +87,8 @@ void update() {
 }
 
 void trace(const char* op, const void* player, const std::string& path, float value) {
-    if (headless::isRecording()) hsound().events.push_back(headless::SoundEvent{op, player, path, value});
+    if (headless::isRecording() || hsound().recordAlways)
+        hsound().events.push_back(headless::SoundEvent{op, player, path, value});
 }
 
 }  // namespace audio
@@ -94,6 +96,7 @@ void trace(const char* op, const void* player, const std::string& path, float va
 namespace headless {
 const std::vector<SoundEvent>& soundEvents() { return hsound().events; }
 void clearSoundEvents() { hsound().events.clear(); }
+void setSoundRecording(bool on) { hsound().recordAlways = on; }
 int soundingVoices() {
     return static_cast<int>(
         std::ranges::count_if(hsound().voices, [](const auto& entry) { return sounding(entry.second); }));
@@ -102,6 +105,7 @@ void resetSounds() {
     hsound().voices.clear();
     hsound().events.clear();
     hsound().muted = false;
+    hsound().recordAlways = false;
 }
 }  // namespace headless
 }  // namespace kit
