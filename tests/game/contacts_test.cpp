@@ -192,6 +192,69 @@ TEST_F(Contacts, RecruitingACompanionGrantsItsGift) {
     }
 }
 
+// Each gift at recruiting, against the draws the rules make: the craft grows
+// by trunc(random(1, 5)), its radius is twice that size (taken before the
+// grow gift adds the companion's size), and the pace is the craft's limit
+// (after the speed gift) times random(0.91, 0.99); life comes in between.
+TEST_F(Contacts, EachGiftsEffectOnTheCraftsSizeRadiusAndSpeedByTheDraws) {
+    for (const float fireMode : {0.0f, 1.0f, 90.0f, 180.0f, 270.0f, 360.0f, 6000.0f, 7000.0f}) {
+        for (const unsigned seed : {3u, 8u, 21u}) {
+            SetUp();
+            kit::srand(seed);
+            const float growth = kit::random(1.0f, 5.0f);
+            const auto life = static_cast<int32_t>(kit::random(5000.0f, 20000.0f));
+            const float pace = kit::random(0.91f, 0.99f);
+            kit::srand(seed);
+            const size_t k = add(companionAt(kAtCraft, fireMode));
+            app->bodies[k].size = 9;
+            app->resolveContact(0, k);
+
+            const int32_t grown = static_cast<int32_t>(growth + 20.0f);
+            const int32_t extra = fireMode == 6000.0f ? 9 : 0;
+            const float limit = fireMode == 7000.0f ? 5.0f : 4.0f;
+            EXPECT_EQ(craft().size, grown + extra) << fireMode << " seed " << seed;
+            EXPECT_EQ(craft().radius, 2 * grown) << fireMode << " seed " << seed;
+            EXPECT_EQ(craft().maxSpeed, limit) << fireMode << " seed " << seed;
+            EXPECT_EQ(app->bodies[k].life, life) << fireMode << " seed " << seed;
+            EXPECT_EQ(app->bodies[k].maxSpeed, limit * pace) << fireMode << " seed " << seed;
+            EXPECT_EQ(app->bodies[k].canBirth, fireMode != 7000.0f) << fireMode;
+            EXPECT_EQ(app->bodies[k].size, 9) << "the companion keeps its own size";
+        }
+    }
+}
+
+// A companion that is recruited already, though drifting again, is not
+// recruited twice: no discovery, no growth, no second gift; it only follows
+// at a new pace, and chimes if it never joined.
+TEST_F(Contacts, AnAlreadyRecruitedCompanionIsNotRecruitedAgain) {
+    for (const bool joined : {false, true}) {
+        SetUp();
+        Body companion = companionAt(kAtCraft, 7000);
+        companion.recruited = true;
+        companion.joined = joined;
+        companion.life = 777;
+        companion.birthTimer = 12;
+        const size_t k = add(companion);
+        kit::srand(5);
+        const float pace = kit::random(0.91f, 0.99f);
+        kit::srand(5);
+        DrawCounter draws;
+        app->resolveContact(0, k);
+        EXPECT_EQ(draws.count(), 1u) << joined;
+        EXPECT_EQ(app->momentMeter, 0) << joined;
+        EXPECT_EQ(craft().size, 20) << joined;
+        EXPECT_EQ(craft().radius, 40) << joined;
+        EXPECT_EQ(craft().maxSpeed, 4.0f) << "no second speed boost";
+        EXPECT_EQ(app->bodies[k].life, 777) << joined;
+        EXPECT_EQ(app->bodies[k].birthTimer, 12) << joined;
+        EXPECT_FALSE(app->bodies[k].canBirth) << joined;
+        EXPECT_EQ(app->bodies[k].moveMode, kMoveFollow) << joined;
+        EXPECT_EQ(app->bodies[k].maxSpeed, 4.0f * pace) << joined;
+        EXPECT_TRUE(app->bodies[k].joined);
+        EXPECT_EQ(plays(app->chimePlayer), joined ? 0 : 1);
+    }
+}
+
 TEST_F(Contacts, TheCraftsRadiusAfterRecruitingIsTwiceItsSize) {
     const size_t k = add(companionAt(kAtCraft, 1));
     app->resolveContact(0, k);

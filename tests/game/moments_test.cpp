@@ -136,6 +136,47 @@ TEST_F(Moments, TheWorldSlowsForTheMomentAndTheSlowTickEndsIt) {
     EXPECT_EQ(kit::headless::backgroundColor(), Color(80, 80, 120, 255));
 }
 
+// Outside a moment the meter loses one discovery once more than 200 slow
+// ticks have been counted; during one the count stands still and so does the
+// meter, while the bar keeps easing toward it by 0.1 a tick.
+TEST_F(Moments, TheMeterDecaysOnlyOutsideAMomentAndTheBarEasesThroughout) {
+    struct Case {
+        int32_t countdown;
+        int32_t meter, decayTicks;
+        int32_t meterAfter, decayTicksAfter;
+    };
+    const Case cases[] = {
+        {0, 3, 199, 3, 200},  // 200 ticks counted: not yet
+        {0, 3, 200, 2, 0},    // the 201st: one discovery less, counting again
+        {0, 0, 250, 0, 251},  // nothing to lose: the count runs on
+        {5, 7, 500, 7, 500},  // a moment: neither moves
+        {1, 7, 500, 7, 500},  // its last tick ends it, still without decay
+        {-3, 7, 200, 6, 0},   // below 1 counts as no moment
+    };
+    for (const Case& c : cases) {
+        app->momentCountdown = c.countdown;
+        app->momentMeter = c.meter;
+        app->meterDecayTicks = c.decayTicks;
+        app->meterShown = 4.0f;
+        app->slowTick();
+        EXPECT_EQ(app->momentMeter, c.meterAfter) << c.countdown << " " << c.meter << " " << c.decayTicks;
+        EXPECT_EQ(app->meterDecayTicks, c.decayTicksAfter) << c.countdown << " " << c.meter;
+        // The bar steps once toward the meter as it was before the decay.
+        const float expected = c.meter > 4 ? 4.0f + 0.1f : (c.meter < 4 ? 4.0f - 0.1f : 4.0f);
+        EXPECT_EQ(app->meterShown, expected) << c.countdown << " " << c.meter;
+    }
+}
+
+TEST_F(Moments, TheBarStepsBackAndForthAroundTheMeter) {
+    app->momentMeter = 3;
+    app->meterShown = 2.95f;
+    app->slowTick();
+    EXPECT_EQ(app->meterShown, 2.95f + 0.1f);
+    // Above the meter now: one step down, then, below it again, one up.
+    app->slowTick();
+    EXPECT_EQ(app->meterShown, 2.95f + 0.1f - 0.1f + 0.1f);
+}
+
 TEST_F(Moments, NoCountdownWhenNoBodyOfThePlayersSideCanFireFaster) {
     app->bodies[0].birthPeriod = 2;
     app->bodies.push_back(sideBody(100, 15));

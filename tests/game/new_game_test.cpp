@@ -134,6 +134,32 @@ TEST(NewGame, ExploredBitsOnlyGrowAndStaySet) {
     EXPECT_TRUE(app->bodies[3].explored);
 }
 
+// Gates are the stars at positions 1 to G - 1 (G from 4 to 7) of the galaxy
+// being built, whatever the galaxy before it: a new game after a gate's galaxy
+// has the gates of its own seed and no other, and one of a larger number of
+// gates leaves none behind.
+TEST(NewGame, GatesAreTheNewGalaxysOwnAfterAGatesGalaxy) {
+    auto fresh = startGame(57);
+    std::vector<bool> freshGates;
+    for (const Body& body : fresh->bodies) freshGates.push_back(body.gate);
+    const auto gates = std::count(freshGates.begin(), freshGates.end(), true);
+    EXPECT_GE(gates, 3);
+    EXPECT_LE(gates, 6);
+    for (size_t k = 0; k < freshGates.size(); ++k) {
+        EXPECT_EQ(freshGates[k], k >= 1 && k <= static_cast<size_t>(gates)) << k;
+    }
+
+    // Another game passes through a gate's galaxy whose stars are all gates,
+    // then starts anew from the same point of the sequence.
+    auto app = startGame(58);
+    app->enterArea(-424242, 3.0f);
+    for (Body& body : app->bodies) body.gate = body.team == kTeamStar;
+    kit::srand(57);
+    app->newGame();
+    ASSERT_EQ(app->bodies.size(), freshGates.size());
+    for (size_t k = 0; k < freshGates.size(); ++k) EXPECT_EQ(app->bodies[k].gate, freshGates[k]) << k;
+}
+
 TEST(NewGame, KeepsTheMomentAndTheFeedRunning) {
     auto app = startGame(41);
     app->momentCountdown = 250;

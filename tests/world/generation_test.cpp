@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <string>
 
 #include "kit/headless.h"
 #include "kit/kit.h"
@@ -88,6 +90,71 @@ TEST_F(Generation, StarLooksDrawEveryRowTheRollPasses) {
                     break;
             }
         }
+    }
+}
+
+// Every class's size range whole, from both ends: every size it allows turns
+// up and no other.
+TEST_F(Generation, EachStarClassReachesEverySizeOfItsRangeAndNoOther) {
+    struct Case {
+        float roll;
+        int minSize, maxSize;
+    };
+    const Case cases[] = {{50.0f, 3, 6},  {12.0f, 7, 9},  {7.0f, 9, 10},
+                          {2.0f, 11, 14}, {0.5f, 14, 17}, {0.1f, 18, 65}};
+    kit::srand(11);
+    for (const Case& c : cases) {
+        std::set<int32_t> sizes;
+        for (int i = 0; i < 3000; ++i) {
+            Body star;
+            dressStar(star, c.roll);
+            sizes.insert(star.size);
+        }
+        std::set<int32_t> expected;
+        for (int32_t size = c.minSize; size <= c.maxSize; ++size) expected.insert(size);
+        EXPECT_EQ(sizes, expected) << starClassName(starClassFor(c.roll));
+    }
+}
+
+// A galaxy's worth of generated stars: each has the size range of the class
+// its colour shows, and the classes come about as often as their rolls allow
+// (0.13 % B, 0.47 % A, 2.4 % F, 4.6 % G, 4.5 % K, the rest M).
+TEST_F(Generation, ManyStarsKeepTheirClassesSizesAndShares) {
+    kit::srand(2024);
+    constexpr int kStars = 30000;
+    std::map<std::string, int> count;
+    for (int i = 0; i < kStars; ++i) {
+        Body star;
+        star.generate(kKindStar, 0.0f);
+        const Color c = star.color;
+        std::string starClass;
+        int minSize = 0, maxSize = 0;
+        if (isMPaletteColor(c)) {
+            starClass = "M", minSize = 3, maxSize = 6;
+        } else if (c == Color(251, 190, 233)) {
+            starClass = "K", minSize = 7, maxSize = 9;
+        } else if (c == Color(214, 212, 125)) {
+            starClass = "G", minSize = 9, maxSize = 10;
+        } else if (c.b >= 248 && c.b < 255) {
+            starClass = "F", minSize = 11, maxSize = 14;
+        } else if (c.b == 255 && star.size <= 17) {
+            starClass = "A", minSize = 14, maxSize = 17;
+        } else {
+            starClass = "B", minSize = 18, maxSize = 65;
+        }
+        ++count[starClass];
+        EXPECT_GE(star.size, minSize) << starClass << " star " << i;
+        EXPECT_LE(star.size, maxSize) << starClass << " star " << i;
+        EXPECT_EQ(star.radius, star.size * 2 + 3);
+        EXPECT_EQ(star.damage, static_cast<int32_t>(static_cast<float>(star.size) * 0.3f + 1.0f));
+    }
+    const std::map<std::string, double> share{{"B", 0.13 - 0.0001}, {"A", 0.6 - 0.13}, {"F", 3.0 - 0.6},
+                                              {"G", 7.6 - 3.0},     {"K", 12.1 - 7.6}, {"M", 99.9 - 12.1}};
+    for (const auto& [starClass, percent] : share) {
+        const double expected = kStars * percent / (99.9 - 0.0001);
+        // Four standard deviations of a count, and never less than 12 stars.
+        const double slack = std::max(12.0, 4.0 * std::sqrt(expected));
+        EXPECT_NEAR(count[starClass], expected, slack) << starClass;
     }
 }
 
@@ -215,6 +282,27 @@ TEST_F(Generation, UnknownKindAppliesOnlyTheCommonSteps) {
     body.name = "Kept";
     body.canBirth = false;
     body.pulse = 7;
+    // A Body used before: every value the common steps set is changed first.
+    body.explodes = true;
+    body.index = 9;
+    body.moveMode = kMoveBounce;
+    body.dead = true;
+    body.birthReady = true;
+    body.birthTimer = 5;
+    body.birthPeriod = 7;
+    body.team = 12;
+    body.shotSpeed = 3;
+    body.shotLife = 4;
+    body.shotTimer = -1;
+    body.fireMode = 90;
+    body.alpha = 12;
+    body.fade = 3;
+    body.companion = true;
+    body.isPlayer = true;
+    body.spare2 = body.spare3 = body.spare4 = 1;
+    body.spare5 = 2;
+    body.gate = true;
+    body.sunMark = true;
     DrawCounter draws;
     body.generate(7, 0.0f);
     EXPECT_EQ(draws.count(), 2u);
@@ -230,6 +318,26 @@ TEST_F(Generation, UnknownKindAppliesOnlyTheCommonSteps) {
     EXPECT_GE(body.seed, 1);
     EXPECT_GE(body.shotSize, 1.0f);
     EXPECT_LT(body.shotSize, 20.0f);
+    EXPECT_FALSE(body.explodes);
+    EXPECT_EQ(body.index, 0);
+    EXPECT_EQ(body.moveMode, kMoveDrift);
+    EXPECT_FALSE(body.dead);
+    EXPECT_FALSE(body.birthReady);
+    EXPECT_EQ(body.birthTimer, -1);
+    EXPECT_EQ(body.birthPeriod, 100);
+    EXPECT_EQ(body.shotSpeed, 0.0f);
+    EXPECT_EQ(body.shotLife, 0.0f);
+    EXPECT_EQ(body.shotTimer, 0.0f);
+    EXPECT_EQ(body.fireMode, 0.0f);
+    EXPECT_EQ(body.alpha, 230);
+    EXPECT_EQ(body.fade, 100);
+    EXPECT_FALSE(body.companion);
+    EXPECT_FALSE(body.isPlayer);
+    EXPECT_EQ(body.spare2 + body.spare3 + body.spare4, 0);
+    EXPECT_EQ(body.spare5, 0.01f);
+    // A star made again from a gate or a sun is neither until Area entry says so.
+    EXPECT_FALSE(body.gate);
+    EXPECT_FALSE(body.sunMark);
     // Members generation does not own are left alone.
     EXPECT_EQ(body.name, "Kept");
     EXPECT_FALSE(body.canBirth);

@@ -74,6 +74,61 @@ TEST_F(Motion, FollowEasesInOnlyForThePlayersSide) {
     }
 }
 
+// Around the easing's edge of 100 pixels, for both ways of chasing: just
+// inside it the speed is maxSpeed × L / 100, from 100 on the full maxSpeed, for
+// a few limits (a follower's is its leader's, scaled at recruiting).
+TEST_F(Motion, SpeedAndEasingAtAndAroundTheHundredPixelEdge) {
+    for (const float limit : {0.5f, 3.0f, 4.0f, 7.25f}) {
+        for (const float distance : {99.0f, 99.9f, 100.0f, 100.5f, 101.0f, 250.0f}) {
+            const float expected = distance < 100.0f ? limit * distance * 0.01f : limit;
+            Body seeker;
+            seeker.moveMode = kMoveSeek;
+            seeker.maxSpeed = limit;
+            seeker.pos = {300, 300, 0};
+            seeker.steer(Vec3{300 + distance, 300, 0}, Vec3{0, 0, 0});
+            EXPECT_NEAR(seeker.vel.x, expected, expected * 1e-5f) << "seek " << limit << " at " << distance;
+
+            for (const int team : {static_cast<int>(kTeamPlayer), 12}) {
+                Body follower;
+                follower.moveMode = kMoveFollow;
+                follower.team = team;
+                follower.maxSpeed = limit;
+                follower.pos = {300, 300, 0};
+                follower.followOffset = {0, -distance, 0};
+                follower.steer(Vec3{0, 0, 0}, Vec3{300, 300, 0});
+                const float speed = team == kTeamPlayer ? expected : limit;
+                EXPECT_NEAR(follower.vel.y, -speed, speed * 1e-5f)
+                    << "follow, team " << team << ", " << limit << " at " << distance;
+                EXPECT_EQ(follower.vel.x, 0.0f);
+            }
+        }
+    }
+}
+
+// The seek step near its end: the speed falls with the distance until a step
+// along an axis is under 0.01 pixels, which move() drops, so the Body rests
+// short of the pointer instead of creeping on; on the pointer it is still.
+TEST_F(Motion, TheSeekStepsFloorLeavesTheBodyAtRest) {
+    struct Case {
+        float distance;
+        float step;  // the x step move() takes
+    };
+    // maxSpeed 4: a step of 0.04 × distance.
+    const Case cases[] = {{0.3f, 0.012f}, {0.26f, 0.0104f}, {0.24f, 0.0f}, {0.1f, 0.0f}, {0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Body body;
+        body.moveMode = kMoveSeek;
+        body.maxSpeed = 4;
+        body.friction = 1;
+        body.pos = {200, 300, 0};
+        body.steer(Vec3{200 + c.distance, 300, 0}, Vec3{0, 0, 0});
+        ASSERT_FALSE(std::isnan(body.vel.x)) << c.distance;
+        body.move();
+        EXPECT_NEAR(body.pos.x - 200, c.step, 1e-5f) << c.distance;
+        EXPECT_EQ(body.pos.y, 300) << c.distance;
+    }
+}
+
 TEST_F(Motion, FollowOnTheTargetComesToRest) {
     for (int team : {-1, 12}) {
         Body body;
