@@ -197,6 +197,36 @@ TEST_F(WorldTick, NoCreatureOffspringOutrunsTheCraft) {
     EXPECT_FLOAT_EQ(app->bodies[i + 1].maxSpeed, 9);
 }
 
+// The cap at its edge: an offspring more than 0.1 faster than the craft is
+// brought down to 0.01 above it; one at 0.1 above or less keeps its speed.
+TEST_F(WorldTick, TheOffspringsSpeedCapAtItsEdge) {
+    struct Case {
+        float parentSpeed;  // times a shot speed of 1: the offspring's limit
+        float after;
+    };
+    const Case cases[] = {{4.05f, 4.05f}, {4.1f, 4.1f}, {4.11f, 4.01f}, {4.15f, 4.01f}, {9.0f, 4.01f}};
+    for (const Case& c : cases) {
+        // A seed whose offspring is not a mutant (a mutant lands anywhere).
+        bool checked = false;
+        for (unsigned seed = 1; seed <= 40 && !checked; ++seed) {
+            kit::srand(seed);
+            app->bodies.resize(1);
+            Body parent = testCreature({300, 300, 0});
+            parent.maxSpeed = c.parentSpeed;
+            parent.shotSpeed = 1;
+            parent.fireMode = 1;
+            parent.birthReady = true;
+            app->bodies.push_back(parent);
+            app->worldTick();
+            ASSERT_EQ(app->bodies.size(), 3u);
+            if (app->bodies[2].pos != parent.pos) continue;
+            EXPECT_EQ(app->bodies[2].maxSpeed, c.after) << c.parentSpeed;
+            checked = true;
+        }
+        EXPECT_TRUE(checked) << c.parentSpeed;
+    }
+}
+
 TEST_F(WorldTick, OneCreatureOffspringInTwentyMutates) {
     int mutants = 0;
     const int births = 1000;

@@ -182,11 +182,19 @@ TEST_F(Generation, PlanetKindsAndTheirSizes) {
         {99.9f, "Iceball", 1, 10, 19},
         {80.0f, "Iceball", 1, 10, 19},
         {79.9f, "Gas Giant", 2, 50, 199},
+        {20.0f, "Gas Giant", 2, 50, 199},
+        {19.99f, "Ringed Gas Giant", 3, 50, 199},
         {15.0f, "Ringed Gas Giant", 3, 50, 199},
-        {9.0f, "Asteroids", 4, 8, 14},
-        {4.0f, "Rock world without atmosphere", 5, 10, 19},
-        {1.5f, "Rocky cold world with atmosphere", 6, 10, 19},
-        {0.005f, "Water World", 7, 10, 19},
+        {10.0f, "Ringed Gas Giant", 3, 50, 199},
+        {9.99f, "Asteroids", 4, 8, 14},
+        {5.0f, "Asteroids", 4, 8, 14},
+        {4.99f, "Rock world without atmosphere", 5, 10, 19},
+        {2.0f, "Rock world without atmosphere", 5, 10, 19},
+        {1.99f, "Rocky cold world with atmosphere", 6, 10, 19},
+        {0.01f, "Rocky cold world with atmosphere", 6, 10, 19},
+        {0.0099f, "Water World", 7, 10, 19},
+        {0.001f, "Water World", 7, 10, 19},
+        {0.0009f, "World with life!", 8, 10, 19},
         {0.0001f, "World with life!", 8, 10, 19},
     };
     kit::srand(8);
@@ -200,6 +208,28 @@ TEST_F(Generation, PlanetKindsAndTheirSizes) {
             EXPECT_GE(planet.size, c.minSize) << c.roll;
             EXPECT_LE(planet.size, c.maxSize) << c.roll;
         }
+    }
+}
+
+// Every planet kind's size range whole, from both ends.
+TEST_F(Generation, EachPlanetKindReachesEverySizeOfItsRangeAndNoOther) {
+    struct Case {
+        float roll;
+        int minSize, maxSize;
+    };
+    const Case cases[] = {{90.0f, 10, 19}, {50.0f, 50, 199}, {15.0f, 50, 199}, {7.0f, 8, 14},
+                          {3.0f, 10, 19},  {1.0f, 10, 19},   {0.005f, 10, 19}, {0.0005f, 10, 19}};
+    kit::srand(12);
+    for (const Case& c : cases) {
+        std::set<int32_t> sizes;
+        for (int i = 0; i < 4000; ++i) {
+            Body planet;
+            sizePlanet(planet, c.roll);
+            sizes.insert(planet.size);
+        }
+        std::set<int32_t> expected;
+        for (int32_t size = c.minSize; size <= c.maxSize; ++size) expected.insert(size);
+        EXPECT_EQ(sizes, expected) << planetKindName(planetKindFor(c.roll));
     }
 }
 
