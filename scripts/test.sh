@@ -6,7 +6,11 @@
 # real-window tests; sound goes to OpenAL Soft's null or wave output.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# Everything the whole run needs, the browser build's and the package's too,
+# in one apt transaction: each transaction runs apt's update and the
+# triggers (man-db, icon caches, ldconfig) again. The steps below still ask
+# for what they need and find it there.
+scripts/install-deps.sh emscripten chromium python3 npm dpkg-dev desktop-file-utils appstream lintian
 
 JOBS=$(nproc)
 
@@ -26,14 +30,17 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 export LIBGL_ALWAYS_SOFTWARE=1
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The same configuration as scripts/run.sh's, so the two share one build/.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRERY_TESTS=ON -DORRERY_BENCH=ON >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
 
-# The Release build of everything, as the benchmarks are built; the headless
-# tests run in it too, so the golden runs hold at every optimisation level.
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-release -j "$JOBS"
+# The Release build, as the benchmarks are built: the benchmarks and the
+# headless tests, which run in it too, so the golden runs hold at every
+# optimisation level. The real-window and end-to-end tests run in the other
+# two builds; here they would only be compiled.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORRERY_TESTS=ON -DORRERY_BENCH=ON >/dev/null
+cmake --build build-release -j "$JOBS" --target unit_tests benchmarks real_benchmarks real_frame_shots
 (cd build-release && ctest --output-on-failure -j "$JOBS" --timeout 600 -L unit)
 
 # The browser build, and its tests in headless Chromium: they start the
