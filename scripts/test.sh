@@ -10,7 +10,11 @@ cd "$(dirname "$0")/.."
 # in one apt transaction: each transaction runs apt's update and the
 # triggers (man-db, icon caches, ldconfig) again. The steps below still ask
 # for what they need and find it there.
-scripts/install-deps.sh emscripten chromium python3 npm dpkg-dev desktop-file-utils appstream lintian
+# npm only where no npm is found: a machine with Node.js from elsewhere has its
+# own, and Debian's npm cannot be installed beside it.
+NPM=""
+command -v npm >/dev/null || NPM=npm
+scripts/install-deps.sh emscripten chromium python3 $NPM dpkg-dev desktop-file-utils appstream lintian
 
 JOBS=$(nproc)
 
