@@ -7,9 +7,10 @@ set -eu
 PACKAGES="build-essential cmake ninja-build pkg-config
   libglfw3-dev libepoxy-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   libopenal-dev libopenal1 libsndfile1-dev nlohmann-json3-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
-  xvfb xauth x11-utils xdotool imagemagick sox
+  xvfb xauth x11-utils xdotool imagemagick sox ffmpeg
   $*"
 
 missing=""

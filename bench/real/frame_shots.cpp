@@ -5,6 +5,9 @@
 //   real_frame_shots shoot FOLDER     one PPM picture per scene and frame
 //   real_frame_shots compare A B      every pixel in which A's pictures and B's differ
 //   real_frame_shots cost SCENE N     N whole frames of one scene, nothing written
+//   real_frame_shots replay FILE FOLDER N...
+//                                     the window replay of a recording, frames N... as
+//                                     PPM pictures frame-00000N.ppm
 //
 // Every scene is drawn three frames running and shot at the first and the
 // third, so what a renderer keeps from frame to frame is shot too; games in
@@ -21,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "game/ofApp.h"
 #include "kit/kit.h"
 #include "kit/real/render_stats.h"
+#include "kit/recording.h"
 #include "real/scenes.h"
 
 namespace {
@@ -179,15 +184,51 @@ int cost(const std::string& name, int frames) {
     return 2;
 }
 
+// The frames a window replay of the recording shows, drawn as the window's
+// run loop draws them; for comparing with a video made of the same recording.
+int replay(const std::string& file, const fs::path& folder, const std::vector<std::string>& wanted) {
+    namespace rec = kit::recording;
+    rec::Tape tape;
+    std::string error;
+    if (!rec::loadTape(file, tape, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    std::vector<int64_t> frames;
+    for (const std::string& n : wanted) frames.push_back(std::atoll(n.c_str()));
+    fs::create_directories(folder);
+    kit::chooseStartupSeed(tape.seed);
+    kit::muteSound();
+    if (!kit::openWindow(tape.width, tape.height, kit::WindowMode::Windowed, "frame shots")) return 1;
+    rec::startReplay(tape, rec::Pace::AsFastAsDrawn);
+    auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
+    ofBaseApp& front = rec::front(*app);
+    front.setup();
+    while (!rec::replayEnded()) {
+        kit::real::pollEvents(front);
+        front.update();
+        const auto image = kit::real::drawAndGrabFrame([&] { front.draw(); });
+        if (std::find(frames.begin(), frames.end(), rec::frameCount()) == frames.end()) continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06lld.ppm", static_cast<long long>(rec::frameCount()));
+        writePpm(folder / name, image);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "compare") return compare(args[1], args[2]);
+    if (args.size() >= 4 && args[0] == "replay")
+        return replay(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
     const bool shooting = args.size() == 2 && args[0] == "shoot";
     const bool costing = args.size() == 3 && args[0] == "cost";
     if (!shooting && !costing) {
-        std::cerr << "usage: real_frame_shots shoot FOLDER | compare A B | cost SCENE FRAMES\n";
+        std::cerr << "usage: real_frame_shots shoot FOLDER | compare A B | cost SCENE FRAMES | replay FILE "
+                     "FOLDER N...\n";
         return 2;
     }
     if (!kit::openWindow(1024, 768, kit::WindowMode::Windowed, "frame shots")) return 1;

@@ -1,11 +1,14 @@
 // Reads the command line, opens the window, builds the one application object
 // and runs it; with --record or --replay, the run goes through the kit's
-// recording and ends with the game's summary on stdout.
+// recording and ends with the game's summary on stdout; with --video, the
+// replay is made into a video instead of shown.
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "desktop/replay_end.h"
+#include "desktop/video_export.h"
 #include "game/ofApp.h"
 #include "kit/kit.h"
 #include "kit/recording.h"
@@ -18,31 +21,6 @@ namespace {
 int refuse(const std::string& problem) {
     std::cerr << "orrery-drift: " << problem << " (see --help)\n";
     return 2;
-}
-
-// The summary of a replay must be the one the recording ends with.
-int endReplay(const kit::recording::Tape& tape, const std::string& summary) {
-    namespace rec = kit::recording;
-    if (!rec::replayEnded()) {
-        std::cerr << "orrery-drift: replay stopped at frame " << rec::frameCount() << " of "
-                  << tape.frames.size() - 1 << "\n";
-        return 0;
-    }
-    if (!rec::replayProblem().empty()) {
-        std::cerr << "orrery-drift: the game went another way than the recording at " << rec::replayProblem()
-                  << "\n";
-        return 1;
-    }
-    if (tape.cutAfter >= 0) {
-        std::cerr << "orrery-drift: the recording was cut short; replayed its " << tape.cutAfter
-                  << " whole frames\n";
-        return 0;
-    }
-    if (summary != tape.summary) {
-        std::cerr << "orrery-drift: the replay ends differently from the recording\n";
-        return 1;
-    }
-    return 0;
 }
 
 }  // namespace
@@ -74,6 +52,7 @@ int main(int argc, char** argv) {
         height = tape.height;
         fullscreen = tape.fullscreen;
     }
+    if (!options.videoFile.empty() || !options.videoFramesDir.empty()) return exportVideo(options, tape);
     if (options.seed) kit::chooseStartupSeed(*options.seed);
     if (record && !rec::openRecording(options.recordFile, error)) return refuse(error);
     if (options.mute) kit::muteSound();

@@ -36,6 +36,7 @@ struct Player {
     size_t frame = 0;  // index of the frame being fed
     size_t next = 0;   // its next token
     bool ended = false;
+    bool keepPace = true;  // wait for each frame's recorded time
     std::string problem;
 };
 
@@ -211,7 +212,7 @@ public:
         if (replayingNow()) {
             if (st().play.ended) return;
             ++st().frames;
-            keepPace();
+            if (st().play.keepPace) keepPace();
             // The frame's events, with the window sizes sampled between them.
             for (const Token* t = peek(); t != nullptr && (isEvent(t->kind) || t->kind == 's'); t = peek()) {
                 ++st().play.next;
@@ -350,10 +351,11 @@ void finishRecording(const std::string& summary) {
     st().mode = Mode::Live;
 }
 
-void startReplay(Tape tape) {
+void startReplay(Tape tape, Pace pace) {
     stop();
     auto& s = st();
     s.mode = Mode::Replaying;
+    s.play.keepPace = pace == Pace::Recorded;
     s.width = tape.width;
     s.height = tape.height;
     s.play.tape = std::move(tape);

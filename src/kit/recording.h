@@ -59,8 +59,11 @@ void finishRecording(const std::string& summary);
 // ---- replay ----
 // From here on the clock, the window size, the input events and the "is
 // playing" answers come from the tape; the player's own input is ignored.
-// The caller seeds the random sequence with tape.seed.
-void startReplay(Tape tape);
+// The caller seeds the random sequence with tape.seed. A replay keeps the
+// recorded pace, each frame waiting for its recorded time, unless asked to
+// run as fast as it is drawn (a video of it, made offscreen).
+enum class Pace { Recorded, AsFastAsDrawn };
+void startReplay(Tape tape, Pace pace = Pace::Recorded);
 bool replaying();
 bool replayEnded();  // every frame of the tape has run
 // The first place where the game asked for something other than what the

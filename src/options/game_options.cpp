@@ -4,7 +4,9 @@
 #include "options/game_options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 
 #include "options/game_name.h"
@@ -21,6 +23,19 @@ std::string takeFile(const char* option, const std::string& value, std::string& 
     if (value.empty()) return std::string("option ") + option + ": the file name is empty";
     into = value;
     return "";
+}
+
+bool endsWithNoCase(const std::string& text, const std::string& ending) {
+    if (text.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool videoNameKnown(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    return (base.size() > 4 && endsWithNoCase(base, ".mp4")) ||
+           (base.size() > 5 && endsWithNoCase(base, ".webm"));
 }
 
 const std::vector<GameOption> kOptions = {
@@ -48,6 +63,31 @@ const std::vector<GameOption> kOptions = {
      [](GameOptions& o, const std::string& v) { return takeFile("--replay", v, o.replayFile); }},
     {"--frame-times", "FILE", "write a line per frame shown to FILE: ms since the last one, CPU ms spent",
      [](GameOptions& o, const std::string& v) { return takeFile("--frame-times", v, o.frameTimesFile); }},
+    {"--video", "FILE",
+     "with --replay: make a video of the run, FILE.mp4 (H.264, AAC) or FILE.webm (VP9, Opus)",
+     [](GameOptions& o, const std::string& v) -> std::string {
+         if (std::string problem = takeFile("--video", v, o.videoFile); !problem.empty()) return problem;
+         if (!videoNameKnown(v)) return "option --video: " + quoted(v) + " does not end in .mp4 or .webm";
+         return "";
+     }},
+    {"--video-size", "WxH", "the video's size in pixels, even numbers (default: the recorded window's)",
+     [](GameOptions& o, const std::string& v) -> std::string {
+         if (!parseVideoSize(v, o.videoWidth, o.videoHeight))
+             return "option --video-size: " + quoted(v) + " is not WIDTHxHEIGHT in even numbers from " +
+                    std::to_string(kVideoSideMin) + " to " + std::to_string(kVideoSideMax);
+         return "";
+     }},
+    {"--quality", "Q",
+     "the video's quality: draft (quickest), good (default) or best (smallest for its looks)",
+     [](GameOptions& o, const std::string& v) -> std::string {
+         if (v != "draft" && v != "good" && v != "best")
+             return "option --quality: " + quoted(v) + " is not draft, good or best";
+         o.quality = v;
+         o.qualityGiven = true;
+         return "";
+     }},
+    {"--video-frames", "DIR", "with --replay: write every frame as a PNG picture into the folder DIR",
+     [](GameOptions& o, const std::string& v) { return takeFile("--video-frames", v, o.videoFramesDir); }},
     {"--help", nullptr, "show this text",
      [](GameOptions& o, const std::string&) -> std::string {
          o.help = true;
@@ -69,6 +109,25 @@ const GameOption* find(const std::string& name) {
 }  // namespace
 
 const std::vector<GameOption>& gameOptionTable() { return kOptions; }
+
+bool parseVideoSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](const char* first, const char* last, int& into) {
+        int value = 0;
+        const auto [end, ec] = std::from_chars(first, last, value);
+        if (ec != std::errc() || end != last || first == last) return false;
+        if (value < kVideoSideMin || value > kVideoSideMax || value % 2 != 0) return false;
+        into = value;
+        return true;
+    };
+    int w = 0, h = 0;
+    if (!side(text.data(), text.data() + x, w) || !side(text.data() + x + 1, text.data() + text.size(), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 bool parseSeed(const std::string& text, uint32_t& seed) {
     const char* first = text.data();
@@ -116,6 +175,16 @@ GameArgs parseGameArgs(const std::vector<std::string>& args) {
         return fail("options --seed and --replay cannot be combined: the recording holds its seed");
     if (!o.replayFile.empty() && o.fullscreen)
         return fail("options --fullscreen and --replay cannot be combined: a replay opens as the run did");
+    const bool video = !o.videoFile.empty();
+    if ((video || !o.videoFramesDir.empty()) && o.replayFile.empty())
+        return fail(std::string("option ") + (video ? "--video" : "--video-frames") +
+                    " needs --replay: a video is made of a recording");
+    if (!video && (o.videoWidth != 0 || o.qualityGiven))
+        return fail(std::string("option ") + (o.videoWidth != 0 ? "--video-size" : "--quality") +
+                    " needs --video");
+    if ((video || !o.videoFramesDir.empty()) && !o.frameTimesFile.empty())
+        return fail(
+            "options --frame-times and --video cannot be combined: a video shows no frames on screen");
     return result;
 }
 
@@ -127,7 +196,7 @@ std::string gameUsage() {
     for (const GameOption& option : kOptions) {
         std::string left = std::string("  ") + option.name;
         if (option.value != nullptr) left += std::string(" ") + option.value;
-        left.resize(std::max<size_t>(left.size() + 2, 20), ' ');
+        left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
         text += left + option.help + "\n";
     }
     text +=
@@ -135,8 +204,11 @@ std::string gameUsage() {
         "to share a galaxy. A recording holds everything from outside that decided\n"
         "the run; --replay shows it again, the same to its last frame. With --record\n"
         "or --replay the game prints its final summary (JSON) on stdout at the end.\n"
-        "Exit status: 0 when the window closes, 1 when no window could be opened or a\n"
-        "replay did not end as recorded, 2 on a bad command line or recording.\n";
+        "--video makes a video of a recording offscreen, as fast as it can draw, with\n"
+        "the run's sound: orrery-drift --replay flight.rec --video flight.mp4\n"
+        "Exit status: 0 when the window closes or the video is written, 1 when nothing\n"
+        "could be drawn or a replay did not end as recorded, 2 on a bad command line,\n"
+        "recording or output file.\n";
     return text;
 }
 

@@ -14,6 +14,12 @@ struct GameOptions {
     std::string recordFile;        // write a recording of the run here
     std::string replayFile;        // replay this recording instead of playing
     std::string frameTimesFile;    // log every frame shown: its interval and CPU time
+    std::string videoFile;         // make a video of the replay here (.mp4 or .webm)
+    int videoWidth = 0;            // the video's size; 0: the recorded window's
+    int videoHeight = 0;
+    std::string quality = "good";  // the video's: "draft", "good" or "best"
+    bool qualityGiven = false;
+    std::string videoFramesDir;  // write each frame of the replay here as a PNG file
     bool help = false;
     bool version = false;
 };
@@ -41,3 +47,8 @@ std::string gameVersion();
 // Reads a 32-bit seed, signed or not ("-1" is 4294967295); false when the text
 // is not a whole number in that range.
 bool parseSeed(const std::string& text, uint32_t& seed);
+// Reads a video size "WIDTHxHEIGHT": even whole numbers, each from
+// kVideoSideMin to kVideoSideMax; false otherwise.
+constexpr int kVideoSideMin = 16;
+constexpr int kVideoSideMax = 7680;
+bool parseVideoSize(const std::string& text, int& width, int& height);

@@ -116,6 +116,10 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
             if (!takeValue()) return fail("option --replay needs a file name");
             if (value.empty()) return fail("option --replay: the file name is empty");
             o.replayFile = value;
+        } else if (name == "--record") {
+            if (!takeValue()) return fail("option --record needs a file name");
+            if (value.empty()) return fail("option --record: the file name is empty");
+            o.recordFile = value;
         } else if (name == "--every") {
             if (!takeValue()) return fail("option --every needs a value");
             if (!parseNumber(value, o.every) || o.every < 1)
@@ -127,7 +131,8 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
     if (o.wander && !o.pointerFile.empty()) return fail("options --pointer and --wander cannot be combined");
     if (!o.replayFile.empty()) {
         // A recording holds its own seed, pace and input.
-        for (const char* other : {"--seed", "--frames", "--frame-ms", "--pointer", "--wander", "--key"}) {
+        for (const char* other :
+             {"--seed", "--frames", "--frame-ms", "--pointer", "--wander", "--key", "--record"}) {
             if (given.contains(other))
                 return fail(std::string("options --replay and ") + other + " cannot be combined");
         }
@@ -190,6 +195,8 @@ Options:
                    "space", or a key code of two or more digits; repeatable
   --replay FILE    replay a recording the game made with --record; the last
                    summary equals the one the recording ends with
+  --record FILE    write the run as a recording, for the game's --replay
+                   (and --video) or sim's own --replay
   --every N        also print a summary after every N frames
   --bodies         list every Body with all its fields in each summary
   --draws          add "drawsHash" to each summary: a hash of every draw call

@@ -32,6 +32,7 @@ struct SimOptions {
     bool draws = false;              // each summary also hashes the draw record of its frame
     bool sounds = false;             // each summary also hashes the sound record of the run so far
     std::string replayFile;          // replay this recording instead of running from the options
+    std::string recordFile;          // write the run as a recording the game can replay
     bool help = false;
 };
 

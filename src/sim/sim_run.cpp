@@ -3,6 +3,7 @@
 #include "sim/sim_run.h"
 
 #include <algorithm>
+#include <iostream>
 #include <memory>
 
 #include "game/globals.h"
@@ -104,11 +105,27 @@ std::unique_ptr<ofApp> newApp() {
 
 int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std::ostream& out,
            std::vector<kit::headless::SoundEvent>* soundRecord) {
+    namespace rec = kit::recording;
     freshProcess(1024, 768);
     SoundTrail sounds(options.sounds, soundRecord);
     kit::srand(options.seed);
-    auto app = newApp();
-    kit::headless::runSetup(*app);
+    const bool recording = !options.recordFile.empty();
+    if (recording) {
+        // The recording names the seed the sequence started from.
+        kit::chooseStartupSeed(options.seed);
+        kit::seedAtStartup(options.seed);
+        std::string error;
+        if (!rec::openRecording(options.recordFile, error)) {
+            std::cerr << "sim: " << error << '\n';
+            return 2;
+        }
+        rec::startRecording();
+    }
+    auto owned = newApp();
+    ofApp& game = *owned;
+    // Recording, the events and frames go through the recording's front.
+    ofBaseApp& app = rec::front(game);
+    kit::headless::runSetup(app);
     sounds.take();
 
     std::vector<PointerMove> moves = path;
@@ -123,23 +140,27 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
     size_t nextKey = 0;
     for (int64_t frame = 1; frame <= options.frames; ++frame) {
         for (; nextMove < moves.size() && moves[nextMove].frame <= frame; ++nextMove) {
-            app->mouseMoved(moves[nextMove].x, moves[nextMove].y);
+            app.mouseMoved(moves[nextMove].x, moves[nextMove].y);
         }
         if (options.wander) {
             const PointerMove move = wander.next(frame);
-            app->mouseMoved(move.x, move.y);
+            app.mouseMoved(move.x, move.y);
         }
         for (; nextKey < keys.size() && keys[nextKey].frame <= frame; ++nextKey) {
-            app->keyReleased(keys[nextKey].key);
+            app.keyReleased(keys[nextKey].key);
         }
         recordDrawsOf(options, summarised(options, frame, options.frames));
-        kit::headless::runFrames(*app, 1, options.frameMs);
+        kit::headless::runFrames(app, 1, options.frameMs);
         sounds.take();
         if (options.every > 0 && frame % options.every == 0 && frame != options.frames) {
-            write(out, summaryOf(*app, frame, options, sounds), options.pretty);
+            write(out, summaryOf(game, frame, options, sounds), options.pretty);
         }
     }
-    write(out, summaryOf(*app, options.frames, options, sounds), options.pretty);
+    write(out, summaryOf(game, options.frames, options, sounds), options.pretty);
+    if (recording) {
+        rec::finishRecording(simSummary(game, options.frames, false).dump());
+        rec::stop();
+    }
     return out.good() ? 0 : 1;
 }
 

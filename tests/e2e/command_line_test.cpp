@@ -61,6 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"line 5"}},
         BadCommand{
             "RecordAndReplay", {"--record", "a.rec", "--replay", "b.rec"}, "", {"--record", "--replay"}},
+        BadCommand{"VideoWithoutAReplay", {"--video", "run.mp4"}, "", {"--video", "--replay"}},
+        BadCommand{
+            "VideoOfAnUnknownKind", {"--replay", "@", "--video", "run.avi"}, "", {"\"run.avi\"", ".mp4"}},
+        BadCommand{"VideoSizeOdd",
+                   {"--replay", "@", "--video", "run.mp4", "--video-size", "1023x768"},
+                   "",
+                   {"\"1023x768\""}},
+        BadCommand{"VideoSizeNotASize",
+                   {"--replay", "@", "--video", "run.mp4", "--video-size=big"},
+                   "",
+                   {"\"big\""}},
+        BadCommand{"QualityUnknown",
+                   {"--replay", "@", "--video", "run.mp4", "--quality", "ultra"},
+                   "",
+                   {"\"ultra\""}},
+        BadCommand{
+            "QualityWithoutAVideo", {"--replay", "@", "--quality", "best"}, "", {"--quality", "--video"}},
         BadCommand{"FrameTimesInAMissingFolder",
                    {"--frame-times", "/nonexistent/times.txt"},
                    "",
@@ -72,8 +89,9 @@ TEST(GameCommandLine, HelpListsEveryOptionAndVersionNamesTheGame) {
     ASSERT_TRUE(help.wait(20s));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_EQ(help.out().rfind("Usage: orrery-drift [options]", 0), 0u) << help.out();
-    for (const char* option : {"--seed N", "--fullscreen", "--mute", "--record FILE", "--replay FILE",
-                               "--frame-times FILE", "--help", "--version"})
+    for (const char* option :
+         {"--seed N", "--fullscreen", "--mute", "--record FILE", "--replay FILE", "--frame-times FILE",
+          "--video FILE", "--video-size WxH", "--quality Q", "--video-frames DIR", "--help", "--version"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
 
     Process version({gamePath(), "--version"}, {{"DISPLAY", std::nullopt}});

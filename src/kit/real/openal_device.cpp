@@ -43,6 +43,8 @@ struct AlState {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for a loopback device
+    int loopbackRate = 0;                            // its frames a second
+    uint64_t rendered = 0;                           // frames it has mixed so far
     std::unordered_map<BufferId, ALuint> buffers;    // 0: no device when it was made
     std::vector<BufferId> doomed;                    // destroyed while a fading voice still uses it
     std::vector<ALuint> freeSources;
@@ -59,6 +61,16 @@ AlState& al() {
 }
 
 void closeAll();
+
+// The device's time: the wall clock for a sound card, the frames mixed so
+// far for a loopback device, so a mix rendered offline fades exactly as one
+// heard live, however fast it is rendered.
+Clock::time_point deviceNow() {
+    const auto& s = al();
+    if (s.renderSamples == nullptr) return Clock::now();
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(s.rendered) / s.loopbackRate)));
+}
 
 // Closes the device when the program ends, after ofApp and its players are gone.
 struct Closer {
@@ -102,7 +114,8 @@ void freeSource(ALuint source) {
 }
 
 bool bufferInUse(BufferId buffer) {
-    return std::any_of(al().voices.begin(), al().voices.end(), [&](const AlVoice& v) { return v.buffer == buffer; });
+    return std::any_of(al().voices.begin(), al().voices.end(),
+                       [&](const AlVoice& v) { return v.buffer == buffer; });
 }
 
 void deleteUnusedDoomed() {
@@ -119,7 +132,7 @@ void deleteUnusedDoomed() {
 }
 
 bool ended(const AlVoice& v) {
-    if (v.fading) return Clock::now() >= v.fadeEnd;
+    if (v.fading) return deviceNow() >= v.fadeEnd;
     ALint state = AL_STOPPED;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
     return state != AL_PLAYING;
@@ -151,7 +164,8 @@ ALuint takeSource() {
         }
     }
     if (s.freeSources.empty()) {
-        auto victim = std::find_if(s.voices.begin(), s.voices.end(), [](const AlVoice& v) { return v.fading; });
+        auto victim =
+            std::find_if(s.voices.begin(), s.voices.end(), [](const AlVoice& v) { return v.fading; });
         if (victim == s.voices.end()) {
             victim = std::find_if(s.voices.begin(), s.voices.end(), [](const AlVoice& v) {
                 ALint looping = AL_FALSE;
@@ -171,7 +185,8 @@ ALuint takeSource() {
 }
 
 AlVoice* findVoice(VoiceId id) {
-    auto found = std::find_if(al().voices.begin(), al().voices.end(), [&](const AlVoice& v) { return v.id == id; });
+    auto found =
+        std::find_if(al().voices.begin(), al().voices.end(), [&](const AlVoice& v) { return v.id == id; });
     return found == al().voices.end() ? nullptr : &*found;
 }
 
@@ -195,6 +210,8 @@ void closeAll() {
     s.device = nullptr;
     s.context = nullptr;
     s.renderSamples = nullptr;
+    s.loopbackRate = 0;
+    s.rendered = 0;
     s.opened = false;
     s.tried = false;
 }
@@ -260,7 +277,7 @@ void stopVoice(VoiceId voice) {
     alSourcef(v->source, AL_GAIN, 0.0f);
     alSourcei(v->source, AL_LOOPING, AL_FALSE);
     v->fading = true;
-    v->fadeEnd = Clock::now() + kFadeTime;
+    v->fadeEnd = deviceNow() + kFadeTime;
 }
 
 void setVoiceGain(VoiceId voice, float gain) {
@@ -321,6 +338,8 @@ bool openLoopbackDevice(int rate) {
     al().opened = true;
     al().tried = true;
     al().renderSamples = render;
+    al().loopbackRate = rate;
+    al().rendered = 0;
     return true;
 #endif
 }
@@ -328,6 +347,7 @@ bool openLoopbackDevice(int rate) {
 void renderLoopback(float* out, int frames) {
     if (al().renderSamples != nullptr) {
         al().renderSamples(al().device, out, frames);
+        al().rendered += static_cast<uint64_t>(frames);
     } else {
         std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.0f);
     }

@@ -97,6 +97,7 @@ struct Renderer {
     bool backdropKept = false;
     Color backdropClear, backdropInner, backdropOuter;
     int backdropWidth = 0, backdropHeight = 0;
+    GLuint target = 0;  // the framebuffer drawn into: 0, the window's, or an offscreen one
 };
 
 Renderer& rs() {
@@ -218,11 +219,14 @@ void useProgram(bool textured) {
 // Maps window pixels to clip space in both programs.
 void setViewUniforms() {
     auto& r = rs();
-    const GLfloat scaleX = 2.0f / r.viewWidth, scaleY = -2.0f / r.viewHeight;
+    // An offscreen framebuffer is drawn top row first, as the window's is
+    // in memory, so the rasteriser meets every edge as it does in the window.
+    const GLfloat flip = r.target != 0 ? -1.0f : 1.0f;
+    const GLfloat scaleX = 2.0f / r.viewWidth, scaleY = -2.0f * flip / r.viewHeight;
     glUseProgram(r.textProgram);
-    glUniform4f(r.textView, scaleX, scaleY, -1.0f, 1.0f);
+    glUniform4f(r.textView, scaleX, scaleY, -1.0f, flip);
     glUseProgram(r.solidProgram);
-    glUniform4f(r.solidView, scaleX, scaleY, -1.0f, 1.0f);
+    glUniform4f(r.solidView, scaleX, scaleY, -1.0f, flip);
     useProgram(r.texturing);
 }
 
@@ -501,10 +505,21 @@ void shutdownRenderer() {
     r.backdropTexture = r.backdropFramebuffer = 0;
     r.backdropKept = false;
     r.clearWaiting = false;
+    r.target = 0;
     kit::releaseAtlasTexture = nullptr;
 }
 
 bool rendererReady() { return rs().ready; }
+
+void drawInto(unsigned framebuffer) {
+    auto& r = rs();
+    flush();
+    r.target = framebuffer;
+#ifndef __EMSCRIPTEN__
+    if (r.ready) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+#endif
+    if (r.ready) setViewUniforms();
+}
 
 void setViewSize(int width, int height) {
     auto& r = rs();
@@ -651,7 +666,7 @@ bool restoreBackdrop(Color inner, Color outer) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, r.backdropFramebuffer);
     glBlitFramebuffer(0, 0, r.backdropWidth, r.backdropHeight, 0, 0, r.backdropWidth, r.backdropHeight,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, r.target);
     ++r.current.drawCalls;
 #endif
     return true;
@@ -679,7 +694,7 @@ void keepBackdrop(Color inner, Color outer) {
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.backdropTexture,
                                0);
         const bool complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.target);
         if (!complete) {
             r.backdropKept = false;
             r.backdropWidth = r.backdropHeight = 0;
@@ -690,7 +705,7 @@ void keepBackdrop(Color inner, Color outer) {
     }
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.backdropFramebuffer);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, r.target);
     r.backdropKept = true;
     r.backdropClear = r.clearColor;
     r.backdropInner = inner;
@@ -735,7 +750,7 @@ FrameImage grabFrame() {
     image.rgba.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
 #ifndef __EMSCRIPTEN__
-    glReadBuffer(GL_BACK);
+    glReadBuffer(r.target == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0);
 #endif
     glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
     return image;

@@ -41,6 +41,9 @@ DrawState& drawState();
 bool initRenderer();
 void shutdownRenderer();
 bool rendererReady();
+// The framebuffer the frames go to: 0 for the window's own, or an offscreen
+// one of the caller's (bound here, and again after every copy of the backdrop).
+void drawInto(unsigned framebuffer);
 
 // The screen perspective for a window of this size (screen coordinates).
 void setViewSize(int width, int height);

@@ -1,0 +1,29 @@
+// The end of a replay, in a window or into a video.
+#include "desktop/replay_end.h"
+
+#include <iostream>
+
+// The summary of a replay must be the one the recording ends with.
+int endReplay(const kit::recording::Tape& tape, const std::string& summary) {
+    namespace rec = kit::recording;
+    if (!rec::replayEnded()) {
+        std::cerr << "orrery-drift: replay stopped at frame " << rec::frameCount() << " of "
+                  << tape.frames.size() - 1 << "\n";
+        return 0;
+    }
+    if (!rec::replayProblem().empty()) {
+        std::cerr << "orrery-drift: the game went another way than the recording at " << rec::replayProblem()
+                  << "\n";
+        return 1;
+    }
+    if (tape.cutAfter >= 0) {
+        std::cerr << "orrery-drift: the recording was cut short; replayed its " << tape.cutAfter
+                  << " whole frames\n";
+        return 0;
+    }
+    if (summary != tape.summary) {
+        std::cerr << "orrery-drift: the replay ends differently from the recording\n";
+        return 1;
+    }
+    return 0;
+}

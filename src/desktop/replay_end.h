@@ -1,0 +1,9 @@
+// How a replay ends: its exit status from the summary it reached and the one
+// its recording holds, with a line on stderr when they part.
+#pragma once
+
+#include <string>
+
+#include "kit/recording.h"
+
+int endReplay(const kit::recording::Tape& tape, const std::string& summary);

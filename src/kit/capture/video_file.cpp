@@ -1,0 +1,345 @@
+// Encoding with FFmpeg's libraries: pictures scaled and converted to YUV
+// 4:2:0 by libswscale, sound converted by libswresample into whole encoder
+// frames, both encoded by libavcodec and interleaved into the file by
+// libavformat.
+#include "kit/capture/video_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "kit/capture/temp_file.h"
+
+namespace kit::capture {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool endsWith(const std::string& text, const char* ending) {
+    const size_t n = std::strlen(ending);
+    return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, ending) == 0;
+}
+
+bool isWebm(const std::string& path) { return endsWith(path, ".webm"); }
+
+std::string avText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Encoder settings for each quality: H.264 through x264's presets and
+// constant quality; VP9 through libvpx's deadline, speed and quality.
+struct Tuning {
+    const char* preset;    // x264 preset / libvpx deadline
+    const char* quality;   // crf
+    const char* cpuUsed;   // libvpx speed
+    int64_t soundBitRate;  // bits a second
+};
+
+Tuning tuningFor(VideoQuality quality, bool webm) {
+    switch (quality) {
+        case VideoQuality::Draft:
+            return webm ? Tuning{"realtime", "40", "8", 96000} : Tuning{"ultrafast", "26", nullptr, 128000};
+        case VideoQuality::Good:
+            return webm ? Tuning{"realtime", "32", "7", 128000} : Tuning{"veryfast", "20", nullptr, 192000};
+        case VideoQuality::Best:
+            return webm ? Tuning{"good", "24", "2", 192000} : Tuning{"slow", "16", nullptr, 256000};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool videoFormatKnown(const std::string& path) { return endsWith(path, ".mp4") || isWebm(path); }
+
+struct VideoFile::State {
+    VideoSettings settings;
+    TempFile temp;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* sound = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* soundStream = nullptr;
+    AVFrame* picture = nullptr;  // the YUV frame handed to the encoder
+    AVFrame* soundFrame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    int soundFrameSize = 1024;
+    int64_t soundSent = 0;  // sound frames handed to the encoder
+    bool headerWritten = false;
+    bool finished = false;
+    VideoTimes times;
+
+    ~State() {
+        if (headerWritten && !finished) av_write_trailer(format);
+        if (format != nullptr && format->pb != nullptr) avio_closep(&format->pb);
+        avformat_free_context(format);
+        avcodec_free_context(&video);
+        avcodec_free_context(&sound);
+        av_frame_free(&picture);
+        av_frame_free(&soundFrame);
+        av_packet_free(&packet);
+        sws_freeContext(scaler);
+        swr_free(&resampler);
+        if (fifo != nullptr) av_audio_fifo_free(fifo);
+    }
+
+    bool fail(std::string& error, const std::string& what) {
+        error = "cannot write \"" + settings.path + "\" (" + what + ")";
+        return false;
+    }
+
+    // Every packet the encoder has ready, into the file.
+    bool drain(AVCodecContext* codec, AVStream* stream, std::string& error) {
+        while (true) {
+            const int got = avcodec_receive_packet(codec, packet);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+            if (got < 0) return fail(error, "encoding: " + avText(got));
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            const int wrote = av_interleaved_write_frame(format, packet);
+            if (wrote < 0) return fail(error, avText(wrote));
+        }
+    }
+
+    bool send(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string& error) {
+        const int sent = avcodec_send_frame(codec, frame);
+        if (sent < 0) return fail(error, "encoding: " + avText(sent));
+        return drain(codec, stream, error);
+    }
+
+    bool openVideo(const Tuning& tuning, std::string& error) {
+        const bool webm = isWebm(settings.path);
+        const AVCodec* codec =
+            webm ? avcodec_find_encoder_by_name("libvpx-vp9") : avcodec_find_encoder_by_name("libx264");
+        if (codec == nullptr) codec = avcodec_find_encoder(webm ? AV_CODEC_ID_VP9 : AV_CODEC_ID_H264);
+        if (codec == nullptr)
+            return fail(error, std::string("this FFmpeg has no ") + (webm ? "VP9" : "H.264") + " encoder");
+        video = avcodec_alloc_context3(codec);
+        video->width = settings.width;
+        video->height = settings.height;
+        video->time_base = AVRational{1, settings.frameRate};
+        video->framerate = AVRational{settings.frameRate, 1};
+        video->pix_fmt = AV_PIX_FMT_YUV420P;
+        video->gop_size = settings.frameRate * 2;  // a key frame every two seconds, for seeking
+        video->thread_count = 0;
+        // The game draws sRGB pixels; they are converted with BT.709's
+        // coefficients into limited range, and the file says so.
+        video->color_primaries = AVCOL_PRI_BT709;
+        video->color_trc = AVCOL_TRC_BT709;
+        video->colorspace = AVCOL_SPC_BT709;
+        video->color_range = AVCOL_RANGE_MPEG;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "crf", tuning.quality, 0);
+        if (webm) {
+            video->bit_rate = 0;  // constant quality
+            av_dict_set(&options, "deadline", tuning.preset, 0);
+            av_dict_set(&options, "cpu-used", tuning.cpuUsed, 0);
+            av_dict_set(&options, "row-mt", "1", 0);
+        } else {
+            av_dict_set(&options, "preset", tuning.preset, 0);
+        }
+        const int opened = avcodec_open2(video, codec, &options);
+        av_dict_free(&options);
+        if (opened < 0) return fail(error, "the video encoder refused its settings: " + avText(opened));
+        videoStream = avformat_new_stream(format, nullptr);
+        videoStream->time_base = video->time_base;
+        videoStream->avg_frame_rate = video->framerate;
+        avcodec_parameters_from_context(videoStream->codecpar, video);
+        picture = av_frame_alloc();
+        picture->format = video->pix_fmt;
+        picture->width = video->width;
+        picture->height = video->height;
+        if (av_frame_get_buffer(picture, 0) < 0) return fail(error, "out of memory");
+        return true;
+    }
+
+    bool openSound(const Tuning& tuning, std::string& error) {
+        const bool webm = isWebm(settings.path);
+        const AVCodec* codec =
+            webm ? avcodec_find_encoder_by_name("libopus") : avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (codec == nullptr)
+            return fail(error, std::string("this FFmpeg has no ") + (webm ? "Opus" : "AAC") + " encoder");
+        sound = avcodec_alloc_context3(codec);
+        sound->sample_rate = settings.soundRate;
+        av_channel_layout_default(&sound->ch_layout, 2);
+        sound->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+        for (const AVSampleFormat* f = codec->sample_fmts; f != nullptr && *f != AV_SAMPLE_FMT_NONE; ++f)
+            if (*f == AV_SAMPLE_FMT_FLTP || *f == AV_SAMPLE_FMT_FLT) sound->sample_fmt = *f;
+        sound->bit_rate = tuning.soundBitRate;
+        sound->time_base = AVRational{1, settings.soundRate};
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        const int opened = avcodec_open2(sound, codec, nullptr);
+        if (opened < 0) return fail(error, "the sound encoder refused its settings: " + avText(opened));
+        if (sound->frame_size > 0) soundFrameSize = sound->frame_size;
+        soundStream = avformat_new_stream(format, nullptr);
+        soundStream->time_base = sound->time_base;
+        avcodec_parameters_from_context(soundStream->codecpar, sound);
+        AVChannelLayout stereo{};
+        av_channel_layout_default(&stereo, 2);
+        if (swr_alloc_set_opts2(&resampler, &sound->ch_layout, sound->sample_fmt, sound->sample_rate, &stereo,
+                                AV_SAMPLE_FMT_FLT, settings.soundRate, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0)
+            return fail(error, "no sound converter");
+        fifo = av_audio_fifo_alloc(sound->sample_fmt, 2, soundFrameSize * 4);
+        soundFrame = av_frame_alloc();
+        soundFrame->format = sound->sample_fmt;
+        soundFrame->sample_rate = sound->sample_rate;
+        soundFrame->nb_samples = soundFrameSize;
+        av_channel_layout_copy(&soundFrame->ch_layout, &sound->ch_layout);
+        if (fifo == nullptr || av_frame_get_buffer(soundFrame, 0) < 0) return fail(error, "out of memory");
+        return true;
+    }
+
+    // Whole encoder frames from the queue; at the end, the rest padded with silence.
+    bool encodeQueuedSound(bool toTheEnd, std::string& error) {
+        while (av_audio_fifo_size(fifo) >= soundFrameSize || (toTheEnd && av_audio_fifo_size(fifo) > 0)) {
+            if (av_frame_make_writable(soundFrame) < 0) return fail(error, "out of memory");
+            const int got =
+                av_audio_fifo_read(fifo, reinterpret_cast<void**>(soundFrame->data), soundFrameSize);
+            if (got < soundFrameSize)
+                av_samples_set_silence(soundFrame->data, got, soundFrameSize - got, 2, sound->sample_fmt);
+            soundFrame->pts = soundSent;
+            soundSent += soundFrameSize;
+            if (!send(sound, soundStream, soundFrame, error)) return false;
+        }
+        return true;
+    }
+};
+
+VideoFile::VideoFile() = default;
+VideoFile::~VideoFile() = default;
+
+bool VideoFile::open(const VideoSettings& settings, std::string& error) {
+    s_ = std::make_unique<State>();
+    State& s = *s_;
+    s.settings = settings;
+    if (!videoFormatKnown(settings.path)) {
+        error = "cannot write \"" + settings.path + "\": a video's name ends in .mp4 or .webm";
+        return false;
+    }
+    if (settings.width < 2 || settings.height < 2 || settings.width % 2 != 0 || settings.height % 2 != 0) {
+        error = "cannot write \"" + settings.path + "\": a video's width and height are even, 2 or more";
+        return false;
+    }
+    if (!s.temp.create(settings.path, error)) return false;
+    close(s.temp.release());
+    av_log_set_level(AV_LOG_ERROR);
+    const bool webm = isWebm(settings.path);
+    if (avformat_alloc_output_context2(&s.format, nullptr, webm ? "webm" : "mp4", s.temp.path().c_str()) < 0)
+        return s.fail(error, "no muxer");
+    const Tuning tuning = tuningFor(settings.quality, webm);
+    if (!s.openVideo(tuning, error) || !s.openSound(tuning, error)) return false;
+    s.packet = av_packet_alloc();
+    const int opened = avio_open(&s.format->pb, s.temp.path().c_str(), AVIO_FLAG_WRITE);
+    if (opened < 0) return s.fail(error, avText(opened));
+    AVDictionary* options = nullptr;
+    // The index at the front, so a browser or phone can start playing at once.
+    if (!webm) av_dict_set(&options, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(s.format, &options);
+    av_dict_free(&options);
+    if (header < 0) return s.fail(error, avText(header));
+    s.headerWritten = true;
+    return true;
+}
+
+bool VideoFile::addPicture(int width, int height, const uint8_t* rgba, bool bottomUp, int64_t slot,
+                           std::string& error) {
+    State& s = *s_;
+    const auto start = Clock::now();
+    const int outW = s.settings.width, outH = s.settings.height;
+    // Fit the picture, its shape kept, in whole pairs of pixels for 4:2:0.
+    const double scale = std::min(static_cast<double>(outW) / width, static_cast<double>(outH) / height);
+    const int fitW = std::clamp(static_cast<int>(width * scale + 0.5) & ~1, 2, outW);
+    const int fitH = std::clamp(static_cast<int>(height * scale + 0.5) & ~1, 2, outH);
+    const int left = ((outW - fitW) / 2) & ~1, top = ((outH - fitH) / 2) & ~1;
+    if (av_frame_make_writable(s.picture) < 0) return s.fail(error, "out of memory");
+    AVFrame* p = s.picture;
+    if (fitW != outW || fitH != outH) {
+        for (int y = 0; y < outH; ++y)
+            std::memset(p->data[0] + y * p->linesize[0], 16, static_cast<size_t>(outW));
+        for (int plane = 1; plane < 3; ++plane)
+            for (int y = 0; y < outH / 2; ++y)
+                std::memset(p->data[plane] + y * p->linesize[plane], 128, static_cast<size_t>(outW / 2));
+    }
+    SwsContext* scaler = sws_getCachedContext(
+        s.scaler, width, height, AV_PIX_FMT_RGBA, fitW, fitH, AV_PIX_FMT_YUV420P,
+        (fitW == width && fitH == height ? SWS_POINT : SWS_BICUBIC) | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+        nullptr, nullptr, nullptr);
+    if (scaler == nullptr) return s.fail(error, "no picture converter");
+    if (scaler != s.scaler) {
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+        s.scaler = scaler;
+    }
+    // Rows that come bottom first are read from the top row back.
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 4;
+    const uint8_t* source[1] = {bottomUp ? rgba + (height - 1) * stride : rgba};
+    const int sourceStride[1] = {static_cast<int>(bottomUp ? -stride : stride)};
+    uint8_t* target[3] = {p->data[0] + top * p->linesize[0] + left,
+                          p->data[1] + (top / 2) * p->linesize[1] + left / 2,
+                          p->data[2] + (top / 2) * p->linesize[2] + left / 2};
+    sws_scale(scaler, source, sourceStride, 0, height, target, p->linesize);
+    s.times.colourConversion += secondsSince(start);
+    const auto encoding = Clock::now();
+    p->pts = slot;
+    const bool sent = s.send(s.video, s.videoStream, p, error);
+    s.times.videoEncoding += secondsSince(encoding);
+    return sent;
+}
+
+bool VideoFile::addSound(const float* stereo, int frames, std::string& error) {
+    State& s = *s_;
+    const auto start = Clock::now();
+    uint8_t** converted = nullptr;
+    int linesize = 0;
+    if (av_samples_alloc_array_and_samples(&converted, &linesize, 2, frames, s.sound->sample_fmt, 0) < 0)
+        return s.fail(error, "out of memory");
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(stereo)};
+    const int got = swr_convert(s.resampler, converted, frames, in, frames);
+    bool ok = got >= 0 && av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(converted), got) == got;
+    av_freep(&converted[0]);
+    av_freep(&converted);
+    if (!ok) return s.fail(error, "sound conversion");
+    ok = s.encodeQueuedSound(false, error);
+    s.times.soundEncoding += secondsSince(start);
+    return ok;
+}
+
+bool VideoFile::finish(std::string& error) {
+    State& s = *s_;
+    if (!s.encodeQueuedSound(true, error) || !s.send(s.sound, s.soundStream, nullptr, error) ||
+        !s.send(s.video, s.videoStream, nullptr, error))
+        return false;
+    s.finished = true;
+    const int trailer = av_write_trailer(s.format);
+    const int closed = avio_closep(&s.format->pb);
+    if (trailer < 0 || closed < 0) return s.fail(error, avText(trailer < 0 ? trailer : closed));
+    return s.temp.commit(error);
+}
+
+VideoTimes VideoFile::times() const { return s_ ? s_->times : VideoTimes{}; }
+
+}  // namespace kit::capture

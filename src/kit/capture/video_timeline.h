@@ -1,0 +1,27 @@
+// When each frame of a recording shows in its video: the recording's frames
+// define the timeline, each at its recorded clock time on a grid of 60
+// frames a second.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/recording.h"
+
+namespace kit::capture {
+
+constexpr int kVideoRate = 60;  // frames a second
+
+// The clock time of each frame of the tape, in milliseconds: the first
+// clock reading the game took in it (frames 1 to the last; the start-up
+// frame 0 is left out). A frame without one takes its predecessor's.
+std::vector<uint64_t> recordedFrameTimes(const recording::Tape& tape);
+
+// The slot (sixtieths of a second from the first frame) in which each frame
+// starts: its recorded time from the first frame's, to the nearest slot, and
+// always after the slot of the frame before, so every frame shows once. A
+// run that slowed below 60 frames a second leaves a frame on for more than
+// one slot and stays in time with its sound.
+std::vector<int64_t> videoSlots(const std::vector<uint64_t>& frameTimesMs);
+
+}  // namespace kit::capture

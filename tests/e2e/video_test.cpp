@@ -1,0 +1,199 @@
+// Videos of recordings made by the built game: without a display, what
+// ffprobe and ffmpeg read in the file; under the test display, its frames
+// against the window replay's, pixel for pixel before encoding and by PSNR
+// after; and bad outputs refused before anything is written.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/e2e_support.h"
+
+namespace e2e {
+namespace {
+
+const std::string kRecording = std::string(ORRERY_SOURCE_DIR) + "/tests/data/star-system.rec";
+
+// What the recording holds: its frames (without the start-up frame 0), the
+// clock of the first and last, and its summary line.
+struct Recorded {
+    int frames = 0;
+    long firstMs = -1, lastMs = -1;
+    std::string summary;
+};
+
+Recorded readRecording(const std::string& path) {
+    Recorded r;
+    for (const auto& line : lines(readFile(path))) {
+        if (line.rfind("summary ", 0) == 0) r.summary = line.substr(8);
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) || line.rfind("0 ", 0) == 0)
+            continue;
+        ++r.frames;
+        const auto t = line.find(" t");
+        if (t == std::string::npos) continue;
+        const long ms = std::atol(line.c_str() + t + 2);
+        if (r.firstMs < 0) r.firstMs = ms;
+        r.lastMs = ms;
+    }
+    return r;
+}
+
+nlohmann::json probe(const std::string& file) {
+    const std::string out =
+        capture({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                 "stream=codec_type,codec_name,pix_fmt,r_frame_rate,nb_read_frames,width,height:"
+                 "format=duration",
+                 "-of", "json", file},
+                nullptr, 120s);
+    return nlohmann::json::parse(out, nullptr, false);
+}
+
+nlohmann::json streamOf(const nlohmann::json& probed, const std::string& type) {
+    for (const auto& s : probed["streams"])
+        if (s["codec_type"] == type) return s;
+    return {};
+}
+
+Process::Env noDisplay() { return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}}; }
+
+TEST(VideoOfARecording, WithoutADisplayIsH264AndAacAt60FpsFrameForFrameWithTheRecordedSound) {
+    const Recorded recorded = readRecording(kRecording);
+    ASSERT_GT(recorded.frames, 500);
+    TempDir dir;
+    const std::string video = dir.file("run.mp4");
+    Process game({gamePath(), "--replay", kRecording, "--video", video, "--quality", "draft"}, noDisplay());
+    ASSERT_TRUE(game.wait(600s)) << "still making the video after ten minutes";
+    ASSERT_EQ(game.exitCode(), 0) << game.describeEnd() << "\n" << game.err();
+    EXPECT_EQ(game.out(), recorded.summary + "\n") << "the summary every replay prints, the recorded one";
+    EXPECT_NE(game.err().find("drawing offscreen in a surfaceless EGL context"), std::string::npos)
+        << game.err();
+
+    const auto probed = probe(video);
+    ASSERT_TRUE(probed.is_object()) << "ffprobe cannot read the video";
+    const auto picture = streamOf(probed, "video"), sound = streamOf(probed, "audio");
+    EXPECT_EQ(picture["codec_name"], "h264");
+    EXPECT_EQ(picture["pix_fmt"], "yuv420p");
+    EXPECT_EQ(picture["r_frame_rate"], "60/1");
+    EXPECT_EQ(picture["width"], 1024);
+    EXPECT_EQ(picture["height"], 768);
+    EXPECT_EQ(picture["nb_read_frames"], std::to_string(recorded.frames)) << "every recorded frame once";
+    EXPECT_EQ(sound["codec_name"], "aac");
+    // The recording lasts from its first frame's clock to one frame past its last.
+    const double recordedSeconds = static_cast<double>(recorded.lastMs - recorded.firstMs) / 1000 + 1.0 / 60;
+    EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()), recordedSeconds, 1.0 / 30);
+
+    // The game starts its music at start-up, before the first frame: the
+    // sound begins within the video's first frame, and is not silent.
+    const std::string wave = dir.file("sound.wav");
+    int code = -1;
+    capture(
+        {"/usr/bin/ffmpeg", "-v", "error", "-i", video, "-map", "0:a", "-ac", "1", "-c:a", "pcm_s16le", wave},
+        &code, 120s);
+    ASSERT_EQ(code, 0);
+    int rate = 0;
+    const auto samples = readWaveSamples(wave, nullptr, &rate);
+    ASSERT_EQ(rate, 48000);
+    EXPECT_NEAR(static_cast<double>(samples.size()) / rate, recordedSeconds, 1.0 / 30);
+    const auto first =
+        std::find_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) > 0.01f; });
+    ASSERT_NE(first, samples.end()) << "the sound is silent";
+    EXPECT_LE(first - samples.begin(), rate / 60) << "the first cue starts later than its recorded time";
+    double squares = 0;
+    for (const float s : samples) squares += static_cast<double>(s) * s;
+    EXPECT_GT(std::sqrt(squares / static_cast<double>(samples.size())), 0.01) << "the music plays throughout";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 2)
+        << "the video and the test's own sound file, nothing else";
+}
+
+// The pictures a file holds: a PNG or the video's frame number n (from 1).
+Image pictureOf(const std::string& file, TempDir& dir, int videoFrame = 0) {
+    const std::string ppm = dir.file("picture.ppm");
+    int code = -1;
+    if (videoFrame > 0) {
+        capture(
+            {"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", file, "-vf",
+             "select=eq(n\\," + std::to_string(videoFrame - 1) + ")", "-vsync", "0", "-frames:v", "1", ppm},
+            &code, 120s);
+    } else {
+        capture({"/usr/bin/convert", file, "ppm:" + ppm}, &code);
+    }
+    return code == 0 ? parsePpm(readFile(ppm)) : Image{};
+}
+
+double psnr(const Image& a, const Image& b) {
+    double squares = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        const double d = static_cast<double>(a.rgb[i]) - static_cast<double>(b.rgb[i]);
+        squares += d * d;
+    }
+    const double mse = squares / static_cast<double>(a.rgb.size());
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(VideoOfARecording, ShowsTheWindowReplaysFramesPixelForPixelBeforeEncodingAndWithin40DbAfter) {
+    if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+    if (!fs::exists(binDir() + "/real_frame_shots"))
+        GTEST_SKIP() << "needs real_frame_shots (built with the benchmarks)";
+    TempDir dir;
+    const std::string video = dir.file("run.mp4"), frames = dir.file("frames"), shots = dir.file("shots");
+    const std::vector<int> chosen{1, 150, 300, 450, 594};
+    Process game({gamePath(), "--replay", kRecording, "--video", video, "--video-frames", frames});
+    std::vector<std::string> shoot{binDir() + "/real_frame_shots", "replay", kRecording, shots};
+    for (const int n : chosen) shoot.push_back(std::to_string(n));
+    Process window(shoot);
+    ASSERT_TRUE(game.wait(600s));
+    ASSERT_EQ(game.exitCode(), 0) << game.err();
+    EXPECT_NE(game.err().find("drawing offscreen in a hidden window"), std::string::npos) << game.err();
+    ASSERT_TRUE(window.wait(300s));
+    ASSERT_EQ(window.exitCode(), 0) << window.err();
+
+    for (const int n : chosen) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d", n);
+        const Image shown = parsePpm(readFile(shots + "/" + name + ".ppm"));
+        const Image dumped = pictureOf(frames + "/" + name + ".png", dir);
+        ASSERT_FALSE(shown.empty()) << name;
+        ASSERT_EQ(dumped.width, shown.width) << name;
+        ASSERT_EQ(dumped.height, shown.height) << name;
+        long differing = 0;
+        for (size_t i = 0; i < shown.rgb.size(); i += 3)
+            differing += shown.rgb[i] != dumped.rgb[i] || shown.rgb[i + 1] != dumped.rgb[i + 1] ||
+                         shown.rgb[i + 2] != dumped.rgb[i + 2];
+        EXPECT_EQ(differing, 0) << name << ": pixels that differ from the window replay's";
+        const Image decoded = pictureOf(video, dir, n);
+        ASSERT_EQ(decoded.rgb.size(), shown.rgb.size()) << name;
+        EXPECT_GE(psnr(decoded, shown), 40.0) << name;
+    }
+}
+
+// Refused before the run, in one line and with status 2, leaving nothing.
+TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
+    TempDir dir;
+    const std::string garbage = dir.file("garbage.rec");
+    std::ofstream(garbage) << "GIF89a\x01\x02\n";
+    fs::create_directory(dir.path / "out");
+    const std::string out = (dir.path / "out").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{{"--replay", kRecording, "--video", out + "/run.avi"}, ".mp4 or .webm"},
+          Case{{"--replay", kRecording, "--video", out + "/none/run.mp4"}, out + "/none/run.mp4"},
+          Case{{"--replay", garbage, "--video", out + "/run.mp4"}, "line 1"},
+          Case{{"--replay", kRecording, "--video-frames", "/proc/frames"}, "/proc/frames"},
+          Case{{"--video", out + "/run.webm"}, "--replay"}}) {
+        std::vector<std::string> argv{gamePath()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Process game(argv, noDisplay());
+        ASSERT_TRUE(game.wait(30s));
+        EXPECT_EQ(game.exitCode(), 2) << c.says << ": " << game.describeEnd();
+        EXPECT_EQ(game.out(), "");
+        const auto said = lines(game.err());
+        ASSERT_EQ(said.size(), 1u) << game.err();
+        EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 0) << said[0];
+    }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,57 @@
+// The video's timeline: every recorded frame once, at its recorded time on a
+// grid of 60 frames a second.
+#include "kit/capture/video_timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using kit::capture::recordedFrameTimes;
+using kit::capture::videoSlots;
+
+struct SlotCase {
+    const char* what;
+    std::vector<uint64_t> times;  // ms
+    std::vector<int64_t> slots;
+};
+
+class VideoSlots : public ::testing::TestWithParam<SlotCase> {};
+
+TEST_P(VideoSlots, PlaceEachFrameOnceAtItsRecordedTime) {
+    EXPECT_EQ(videoSlots(GetParam().times), GetParam().slots) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoSlots,
+    ::testing::Values(
+        SlotCase{"a steady 60 fps, clock in whole ms, from a late start",
+                 {2143, 2160, 2176, 2193, 2210, 2226},
+                 {0, 1, 2, 3, 4, 5}},
+        SlotCase{"a run slowed to 30 fps keeps each frame on for two slots",
+                 {1000, 1033, 1067, 1100},
+                 {0, 2, 4, 6}},
+        SlotCase{"frames closer than a slot still get one each", {500, 504, 508, 600}, {0, 1, 2, 6}},
+        SlotCase{"a stall of half a second leaves a gap", {0, 17, 517, 533}, {0, 1, 31, 32}},
+        SlotCase{"a frame without a clock of its own keeps the last time", {100, 100, 133}, {0, 1, 2}},
+        SlotCase{"no frames", {}, {}}),
+    [](const ::testing::TestParamInfo<SlotCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(RecordedFrameTimes, AreEachFramesFirstClockReadingWithoutTheStartUpFrame) {
+    std::istringstream file(
+        "orrery-drift recording 1\n"
+        "seed 12\n"
+        "window 1024 768 windowed\n"
+        "0 p0\n"
+        "1 t2143 t2144\n"
+        "2 m5,6 t2160 t2161\n"
+        "3 m7,8\n"
+        "4 t2193\n");
+    kit::recording::Tape tape;
+    std::string error;
+    ASSERT_TRUE(kit::recording::readTape(file, "test", tape, error)) << error;
+    EXPECT_EQ(recordedFrameTimes(tape), (std::vector<uint64_t>{2143, 2160, 2160, 2193}));
+}
+
+}  // namespace
