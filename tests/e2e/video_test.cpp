@@ -104,29 +104,29 @@ TEST(VideoOfARecording, WithoutADisplayIsH264AndAacAt60FpsFrameForFrameWithTheRe
         << "the video and the test's own sound file, nothing else";
 }
 
-// The pictures a file holds: a PNG or the video's frame number n (from 1).
-Image pictureOf(const std::string& file, TempDir& dir, int videoFrame = 0) {
+// A PNG file's picture.
+Image pictureOf(const std::string& png, TempDir& dir) {
     const std::string ppm = dir.file("picture.ppm");
     int code = -1;
-    if (videoFrame > 0) {
-        capture(
-            {"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", file, "-vf",
-             "select=eq(n\\," + std::to_string(videoFrame - 1) + ")", "-vsync", "0", "-frames:v", "1", ppm},
-            &code, 120s);
-    } else {
-        capture({"/usr/bin/convert", file, "ppm:" + ppm}, &code);
-    }
+    capture({"/usr/bin/convert", png, "ppm:" + ppm}, &code);
     return code == 0 ? parsePpm(readFile(ppm)) : Image{};
 }
 
-double psnr(const Image& a, const Image& b) {
-    double squares = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i) {
-        const double d = static_cast<double>(a.rgb[i]) - static_cast<double>(b.rgb[i]);
-        squares += d * d;
-    }
-    const double mse = squares / static_cast<double>(a.rgb.size());
-    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+// The PSNR of the video's frame n (from 1) against a picture, as FFmpeg's
+// psnr filter gives it: the picture converted into the video's own colours
+// (BT.709, limited range, 4:2:0), the mean of the three planes' errors. Its
+// colours are what an encoder is measured by; against RGB, 4:2:0 alone costs
+// a frame of thin coloured lines its last few dB, encoded losslessly or not.
+double psnrOfFrame(const std::string& video, int n, const std::string& picture) {
+    const std::string graph = "[0:v]select=eq(n\\," + std::to_string(n - 1) +
+                              "),setpts=PTS-STARTPTS[v];[1:v]scale=out_color_matrix=bt709:out_range=tv:flags="
+                              "accurate_rnd+full_chroma_int,format=yuv420p[p];[v][p]psnr";
+    Process ffmpeg({"/usr/bin/ffmpeg", "-hide_banner", "-nostats", "-i", video, "-i", picture,
+                    "-filter_complex", graph, "-frames:v", "1", "-f", "null", "-"});
+    if (!ffmpeg.wait(120s) || ffmpeg.exitCode() != 0) return -1;
+    const std::string said = ffmpeg.err();
+    const auto at = said.find("average:");
+    return at == std::string::npos ? -1 : std::atof(said.c_str() + at + 8);
 }
 
 TEST(VideoOfARecording, ShowsTheWindowReplaysFramesPixelForPixelBeforeEncodingAndWithin40DbAfter) {
@@ -159,9 +159,7 @@ TEST(VideoOfARecording, ShowsTheWindowReplaysFramesPixelForPixelBeforeEncodingAn
             differing += shown.rgb[i] != dumped.rgb[i] || shown.rgb[i + 1] != dumped.rgb[i + 1] ||
                          shown.rgb[i + 2] != dumped.rgb[i + 2];
         EXPECT_EQ(differing, 0) << name << ": pixels that differ from the window replay's";
-        const Image decoded = pictureOf(video, dir, n);
-        ASSERT_EQ(decoded.rgb.size(), shown.rgb.size()) << name;
-        EXPECT_GE(psnr(decoded, shown), 40.0) << name;
+        EXPECT_GE(psnrOfFrame(video, n, shots + "/" + name + ".ppm"), 40.0) << name;
     }
 }
 

@@ -242,3 +242,28 @@ TEST(Replay, ARecordingThatCanNoLongerBeWrittenStopsWithOneLineAndTheGamePlaysOn
     EXPECT_GE(tape.cutAfter, 80);
     EXPECT_EQ(replay(tape).status, 0);
 }
+
+TEST(Replay, TheRunnersOwnRecordingChangesNothingAndReplaysToTheSummaryItPrinted) {
+    const TempFile file("sim-record");
+    SimOptions options;
+    options.seed = 7;
+    options.frames = 300;
+    options.wander = true;
+    options.wanderSeed = 3;
+    options.keys = {{120, 'k'}};
+    std::ostringstream plain;
+    ASSERT_EQ(runSim(options, {}, plain), 0);
+    options.recordFile = file.path;
+    std::ostringstream recorded;
+    ASSERT_EQ(runSim(options, {}, recorded), 0);
+    EXPECT_EQ(recorded.str(), plain.str()) << "recording the run changes nothing in it";
+
+    const rec::Tape tape = load(file.path);
+    EXPECT_EQ(tape.seed, 7u);
+    EXPECT_EQ(tape.frames.size(), 301u);
+    EXPECT_EQ(tape.summary + "\n", recorded.str());
+    EXPECT_NE(readAll(file.path).find(" r107 "), std::string::npos) << "the k key is in the recording";
+    const Replay r = replay(tape);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, recorded.str());
+}

@@ -168,8 +168,9 @@ TEST_P(VideoFormats, HoldEveryPictureOnceAtItsSlotWithTheSound) {
     for (size_t i = 0; i < slots.size(); ++i) {
         const auto picture = flat(64, 48, static_cast<uint8_t>(20 * i), 100, 200);
         ASSERT_TRUE(video.addPicture(64, 48, picture.data(), i % 2 == 0, slots[i], error)) << error;
-        if (i < 2)
+        if (i < 2) {
             ASSERT_TRUE(video.addSound(sound.data(), static_cast<int>(sound.size() / 2), error)) << error;
+        }
     }
     ASSERT_TRUE(video.finish(error)) << error;
     EXPECT_EQ(folder.names().size(), 1u) << "no temporary file is left";

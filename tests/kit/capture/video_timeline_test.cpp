@@ -17,6 +17,8 @@ struct SlotCase {
     std::vector<int64_t> slots;
 };
 
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
+
 class VideoSlots : public ::testing::TestWithParam<SlotCase> {};
 
 TEST_P(VideoSlots, PlaceEachFrameOnceAtItsRecordedTime) {
