@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "desktop/replay_end.h"
+#include "desktop/screenshot.h"
 #include "desktop/video_export.h"
 #include "game/ofApp.h"
 #include "kit/kit.h"
 #include "kit/recording.h"
+#include "kit/run_front.h"
 #include "options/game_name.h"
 #include "options/game_options.h"
 #include "summary/summary.h"
@@ -68,7 +70,9 @@ int main(int argc, char** argv) {
     // The object is large and lives for the whole run: keep it off the stack.
     auto app = std::make_unique<ofApp>();
     app->messages.keepPosted = record || replay;
-    int status = kit::runApp(*app);
+    // Screenshots are taken beside the game, before the recording's front.
+    ScreenshotFront screenshots(rec::front(*app));
+    int status = kit::runFront(screenshots);
     if (!record && !replay) return status;
 
     const std::string summary = simSummary(*app, rec::frameCount(), false).dump();

@@ -15,6 +15,7 @@
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/recording_hooks.h"
+#include "kit/run_front.h"
 
 namespace kit {
 namespace recording {
@@ -416,5 +417,7 @@ void setFullscreen(bool on) {
 }
 
 int runApp(ofBaseApp& app) { return backend::runApp(recording::front(app)); }
+
+int runFront(ofBaseApp& outer) { return backend::runApp(outer); }
 
 }  // namespace kit

@@ -1,0 +1,60 @@
+// Screenshots: the key, the picture read back between the game's drawing and
+// the note, the PNG file in the pictures folder, and the note itself.
+#include "desktop/screenshot.h"
+
+#include <ctime>
+#include <filesystem>
+
+#include "kit/capture/pictures_folder.h"
+#include "kit/capture/png_file.h"
+#include "kit/kit.h"
+
+namespace {
+constexpr auto kNoteTime = std::chrono::seconds(2);
+}
+
+std::string saveScreenshot(const kit::FramePixels& pixels, const std::string& picturesFolder,
+                           std::time_t now) {
+    namespace capture = kit::capture;
+    if (picturesFolder.empty()) {
+        kit::logError("screenshot: no home folder to keep pictures in; the game plays on");
+        return "no screenshot: no pictures folder";
+    }
+    const std::string folder = picturesFolder + "/Orrery Drift";
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    std::string error;
+    if (failed) {
+        error = "cannot write into \"" + folder + "\" (" + failed.message() + ")";
+    } else {
+        const std::string file = capture::screenshotName(folder, now);
+        if (capture::writePng(file, pixels.width, pixels.height, pixels.rgba.data(), false,
+                              capture::PngSpeed::Small, error)) {
+            kit::logNotice("screenshot: saved \"" + file + "\"");
+            return "screenshot saved: " + file;
+        }
+    }
+    kit::logError("screenshot: " + error + "; the game plays on");
+    return "no screenshot: " + error;
+}
+
+void ScreenshotFront::keyReleased(int key) {
+    if (key == kit::kKeyF12 || key == kit::kKeyPrintScreen) wanted_ = true;
+    inner_.keyReleased(key);
+}
+
+void ScreenshotFront::draw() {
+    inner_.draw();
+    if (wanted_) {
+        wanted_ = false;
+        note_ = saveScreenshot(kit::readFramePixels(), kit::capture::picturesFolder(), std::time(nullptr));
+        noteUntil_ = Clock::now() + kNoteTime;
+    }
+    if (note_.empty() || Clock::now() >= noteUntil_) return;
+    // Low in the window, dark under light, over whatever the game drew.
+    const float x = 12, y = static_cast<float>(kit::windowHeight()) - 14;
+    kit::setColor(0, 0, 0, 200);
+    kit::drawBitmapString(note_, x + 1, y + 1);
+    kit::setColor(255, 255, 255, 255);
+    kit::drawBitmapString(note_, x, y);
+}
