@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
-  libglfw3-dev libepoxy-dev libgl-dev libgl1-mesa-dri libfreetype-dev
+  libglfw3-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libfreetype-dev
   libopenal-dev libopenal1 libsndfile1-dev nlohmann-json3-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
