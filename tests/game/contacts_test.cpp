@@ -223,6 +223,27 @@ TEST_F(Contacts, EachGiftsEffectOnTheCraftsSizeRadiusAndSpeedByTheDraws) {
     }
 }
 
+// A recruit's life is trunc(random(5000, 20000)) exactly: the bounds move
+// it by less than one tick on most draws, so many draws are compared.
+TEST_F(Contacts, ARecruitsLifeIsItsOwnDraw) {
+    int differentLives = 0;
+    int32_t lastLife = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        app->bodies.assign(1, testCraft());
+        app->momentMeter = 0;  // no moment, and none of its draws
+        const size_t k = add(companionAt(kAtCraft, 1));
+        kit::srand(seed);
+        kit::random(1.0f, 5.0f);  // the craft's growth comes first
+        const auto life = static_cast<int32_t>(kit::random(5000.0f, 20000.0f));
+        kit::srand(seed);
+        app->resolveContact(0, k);
+        EXPECT_EQ(app->bodies[k].life, life) << "seed " << seed;
+        differentLives += app->bodies[k].life != lastLife;
+        lastLife = app->bodies[k].life;
+    }
+    EXPECT_GT(differentLives, 300);
+}
+
 // A companion that is recruited already, though drifting again, is not
 // recruited twice: no discovery, no growth, no second gift; it only follows
 // at a new pace, and chimes if it never joined.

@@ -142,15 +142,24 @@ def apply(lines, index, mutated):
 
 # ---- the run ---------------------------------------------------------------------
 
+RUNNING = []  # the child under way, so that a stop can end it with its own children
+
+
 def sh(cmd, cwd, timeout=None, log=None):
+    child = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             start_new_session=True)
+    RUNNING.append(child)
     try:
-        r = subprocess.run(cmd, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout,
-                           start_new_session=True)
+        out, _ = child.communicate(timeout=timeout)
         if log is not None:
-            log.write(r.stdout.decode(errors="replace")[-4000:])
-        return r.returncode
+            log.write(out.decode(errors="replace")[-4000:])
+        return child.returncode
     except subprocess.TimeoutExpired:
+        os.killpg(child.pid, signal.SIGKILL)
+        child.communicate()
         return "timeout"
+    finally:
+        RUNNING.remove(child)
 
 
 def main():
@@ -206,8 +215,11 @@ def main():
     # A copy of the tree: the real one may be edited while this runs.
     tree = os.path.join(args.build, "tree")
     os.makedirs(tree, exist_ok=True)
-    sh(["rsync", "-a", "--delete", "--exclude=/build*", "--exclude=.git", "--exclude=node_modules",
-        ROOT + "/", tree + "/"], ROOT)
+    # By content, not times: a file changed since the last run gets a new time
+    # and is rebuilt, even when the copy is older than the objects made before.
+    if sh(["rsync", "-rl", "--checksum", "--delete", "--exclude=/build*", "--exclude=.git",
+           "--exclude=node_modules", ROOT + "/", tree + "/"], ROOT) != 0:
+        sys.exit("mutate: could not copy the tree")
     binary = os.path.join(args.build, "bin", "unit_tests")
     log_path = os.path.join(args.build, "mutate.log")
     log = open(log_path, "a")
@@ -238,7 +250,20 @@ def main():
                 f.write(text)
         current.clear()
 
-    signal.signal(signal.SIGTERM, lambda *a: (restore(), sys.exit(1)))
+    def stop(*_):
+        # Ends the build or test under way with its children, puts the file
+        # back and leaves without counting the mutant.
+        for child in list(RUNNING):
+            try:
+                os.killpg(child.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        restore()
+        print("mutate: stopped", flush=True)
+        os._exit(1)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     start = time.time()
     results = []
     report_path = os.path.join(args.build, "mutants.txt")
