@@ -56,8 +56,13 @@ command -v npm >/dev/null || scripts/install-deps.sh npm
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE=ON -DORRERY_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$JOBS"
+# Every test again under the sanitizers but one: the check that the linear
+# world step plays a whole game as the quadratic loop it replaces adds only
+# that loop, kept in the tests, to what the golden runs and the same check on
+# small worlds already run through the sanitizers; unoptimised it takes
+# minutes (350 s on a busy machine, against 7 s in the normal build).
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$JOBS" --timeout 900)
+  ctest --output-on-failure -j "$JOBS" --timeout 900 -E '^WorldStep\.LinearStepPlaysTheSameGameAsTheQuadraticLoop$')
 # The Debian package, installed with apt-get and removed again.
 scripts/package.sh
 tests/package/install_and_remove.sh build-package/package/orrery-drift_*.deb
