@@ -56,13 +56,19 @@ command -v npm >/dev/null || scripts/install-deps.sh npm
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE=ON -DORRERY_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$JOBS"
-# Every test again under the sanitizers but one: the check that the linear
-# world step plays a whole game as the quadratic loop it replaces adds only
-# that loop, kept in the tests, to what the golden runs and the same check on
-# small worlds already run through the sanitizers; unoptimised it takes
-# minutes (350 s on a busy machine, against 7 s in the normal build).
+# Every test again under the sanitizers, but for two kinds that run no code
+# there the other tests do not, and take minutes each unoptimised (measured
+# on a busy machine, against seconds in the normal build):
+# - the whole-game check of the linear world step against the quadratic loop
+#   it replaces (350 s): the loop is test code, the step runs in the golden
+#   runs and in the same check on small worlds;
+# - the measures of the generated sound set (380 s each): the files are the
+#   same bytes in every build and are measured in the two builds above; the
+#   generator ran under the sanitizers to make them, and the measuring code
+#   runs there in its own tests on small fixtures.
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j "$JOBS" --timeout 900 -E '^WorldStep\.LinearStepPlaysTheSameGameAsTheQuadraticLoop$')
+  ctest --output-on-failure -j "$JOBS" --timeout 900 \
+    -E '^(WorldStep\.LinearStepPlaysTheSameGameAsTheQuadraticLoop|SoundSet\..*)$')
 # The Debian package, installed with apt-get and removed again.
 scripts/package.sh
 tests/package/install_and_remove.sh build-package/package/orrery-drift_*.deb
