@@ -143,6 +143,8 @@ bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtl
         atlas.glyphs[static_cast<size_t>(g.byte)] = glyph;
     }
     atlas.lineHeight = static_cast<float>(face->size->metrics.height) / 64.0f;
+    atlas.source = path;
+    atlas.antialiased = antialiased;
 
     replaceFontAtlas(out, std::move(atlas));
     return true;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,27 @@ struct FontAtlas {
     std::array<Glyph, 256> glyphs{};  // by byte value
     float lineHeight = 0;
     mutable unsigned texture = 0;  // the real backend's texture, made at first draw
+    // Where it came from, so that a screen with more pixels than window units
+    // can have the same text rasterised at its own density.
+    std::string source;
+    bool antialiased = true;
+    // That sharper copy, made by the real backend when first drawn at a
+    // density other than 1 (null while the density is 1, or when that size
+    // cannot be had), and the density it was made for.
+    mutable std::unique_ptr<FontAtlas> sharp;
+    mutable float sharpDensity = 1;
+    mutable int sharpGeneration = 0;  // fontAtlasGeneration when it was made
 };
 
 // Rasterises every glyph of the file at the size (in pixels); false if it will
 // not load. Texel (0, 0) is solid coverage, so untextured shapes can be drawn
 // with any atlas bound and share the text's draw call.
 bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtlas& out);
+
+// Counts the times atlases that were not to be had may have become
+// available (the browser fetched one), so that a size asked for in vain is
+// asked for again.
+extern int fontAtlasGeneration;
 
 // Set by a backend that makes textures from atlases; called with an atlas's
 // texture when the atlas goes.

@@ -9,6 +9,7 @@
 namespace kit {
 
 void (*releaseAtlasTexture)(unsigned texture) = nullptr;
+int fontAtlasGeneration = 0;
 
 FontAtlas::~FontAtlas() {
     if (texture != 0 && releaseAtlasTexture) releaseAtlasTexture(texture);
@@ -25,6 +26,11 @@ void replaceFontAtlas(FontAtlas& out, FontAtlas&& from) {
     out.pixels = std::move(from.pixels);
     out.glyphs = from.glyphs;
     out.lineHeight = from.lineHeight;
+    out.source = std::move(from.source);
+    out.antialiased = from.antialiased;
+    out.sharp.reset();
+    out.sharpDensity = 1;
+    out.sharpGeneration = 0;
 }
 
 namespace {

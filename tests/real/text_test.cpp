@@ -2,11 +2,15 @@
 // bitmap text, and fonts that will not load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "kit/kit.h"
+#include "kit/real/renderer.h"
 #include "support/real_window.h"
 
 using realtest::drawFrame;
@@ -112,4 +116,93 @@ TEST_F(RealWindow, GarbageFontFailsToLoadIsLoggedAndDrawsNothing) {
     EXPECT_NE(log.find("loadFont(): couldn't load font"), std::string::npos) << log;
     EXPECT_NE(log.find("drawString(): font not allocated"), std::string::npos) << log;
     EXPECT_EQ(inkOf(image, Color(255, 255, 255)).count, 0);
+}
+
+namespace {
+
+// A window whose framebuffer has two pixels per window unit: the view of
+// half the window's size drawn into the whole framebuffer, as on a
+// high-density screen.
+struct DenseView {
+    DenseView() { kit::real::setViewSize(512, 384); }
+    ~DenseView() { kit::real::setViewSize(1024, 768); }
+};
+
+// Pixels of the framebuffer image (bottom row first) off the background.
+std::vector<std::pair<int, int>> inkPixels(const kit::real::FrameImage& image) {
+    std::vector<std::pair<int, int>> ink;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const size_t i =
+                (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 4;
+            const Color c(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]);
+            if (!near(c, kBackground, 0)) ink.emplace_back(x, image.height - 1 - y);
+        }
+    }
+    return ink;
+}
+
+}  // namespace
+
+TEST_F(RealWindow, TextOnADenseScreenIsRasterisedAtItsDensity) {
+    // At two pixels per unit a 21-pixel font must show exactly as the same
+    // font at 42 pixels drawn one to one, not as its 21-pixel glyphs doubled.
+    ofTrueTypeFont small, large;
+    ASSERT_TRUE(small.load("spartan.ttf", 21));
+    ASSERT_TRUE(large.load("spartan.ttf", 42));
+    kit::background(kBackground.r, kBackground.g, kBackground.b, 255, false);
+    const auto direct = inkPixels(drawFrame([&] { large.drawString("Sharp", 200, 400); }));
+    std::vector<std::pair<int, int>> dense;
+    {
+        DenseView view;
+        dense = inkPixels(drawFrame([&] { small.drawString("S", 100, 200); }));
+    }
+    ASSERT_GT(dense.size(), 100u);
+    std::vector<std::pair<int, int>> directS;
+    const int sRight = 200 + static_cast<int>(large.stringWidth("S"));
+    for (const auto& p : direct)
+        if (p.first < sRight) directS.push_back(p);
+    EXPECT_EQ(dense, directS);
+    // The pen still moves by the layout's advances: "S" is as wide in window units.
+    EXPECT_NEAR(small.stringWidth("Sharp") * 2, large.stringWidth("Sharp"), 4);
+}
+
+TEST_F(RealWindow, BitmapTextAndLinesOnADenseScreenAreOnePixelSharp) {
+    kit::background(kBackground.r, kBackground.g, kBackground.b, 255, false);
+    DenseView view;
+    const auto image = drawFrame([] {
+        kit::setColor(255, 255, 255);
+        kit::drawLine(10, 100.25f, 300, 100.25f);
+        kit::drawBitmapString("EXPLORED", 100, 200);
+    });
+    int lineRows = 0, fullInLine = 0;
+    for (const auto& [x, y] : inkPixels(image)) {
+        const size_t i = (static_cast<size_t>(image.height - 1 - y) * static_cast<size_t>(image.width) +
+                          static_cast<size_t>(x)) *
+                         4;
+        if (y >= 300) continue;
+        if (x == 100) ++lineRows;
+        if (image.rgba[i] > 240) ++fullInLine;
+    }
+    // A line of width 1 covers one framebuffer row, fully, along its length.
+    EXPECT_EQ(lineRows, 1);
+    EXPECT_GE(fullInLine, 2 * 290 - 2);
+    // The capitals are rasterised at 26 pixels, not drawn at 13 and doubled:
+    // doubled, every aligned 2 x 2 block of the framebuffer would be even.
+    int inked = 0, uneven = 0;
+    auto red = [&](int x, int y) {
+        return image.rgba[(static_cast<size_t>(image.height - 1 - y) * static_cast<size_t>(image.width) +
+                           static_cast<size_t>(x)) *
+                          4];
+    };
+    for (int y = 350; y < 420; y += 2) {
+        for (int x = 190; x < 340; x += 2) {
+            const int a = red(x, y), b = red(x + 1, y), c = red(x, y + 1), d = red(x + 1, y + 1);
+            if (std::max({a, b, c, d}) <= kBackground.r) continue;
+            ++inked;
+            if (a != b || a != c || a != d) ++uneven;
+        }
+    }
+    EXPECT_GT(inked, 100);
+    EXPECT_GT(uneven * 4, inked) << uneven << " of " << inked << " blocks uneven";
 }

@@ -557,6 +557,12 @@ bool onePixelPerUnit() {
            static_cast<float>(r.framebufferHeight) == r.viewHeight;
 }
 
+float pixelDensity() {
+    const auto& r = rs();
+    if (r.framebufferWidth <= 0) return 1;
+    return static_cast<float>(r.framebufferWidth) / r.viewWidth;
+}
+
 void finishFrame() {
     auto& r = rs();
     flush();

@@ -64,6 +64,9 @@ Perspective perspectiveAt(float z);
 // Whether the framebuffer has one pixel per window unit, so that shapes in
 // window units show where their pixel centres fall.
 bool onePixelPerUnit();
+// Framebuffer pixels per window unit across (2 on most phones and many
+// laptop screens), as of the frame begun last; 1 before the first.
+float pixelDensity();
 
 // Frame bracket: viewport from the framebuffer, cleared to the background;
 // the end sends what is left and closes the frame's counts.

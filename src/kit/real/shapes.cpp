@@ -107,7 +107,9 @@ bool coversAPixel(float ax, float ay, float bx, float by, float cx, float cy) {
 void emitSegments(const std::vector<std::pair<ScreenPoint, ScreenPoint>>& segments) {
     const auto& st = real::drawState();
     const Color c = st.color;
-    const float half = std::max(st.lineWidth, 1.0f) * 0.5f;
+    // Widths are in the framebuffer's pixels, as OpenGL's own lines are: a
+    // one-pixel line stays one pixel thin, and sharp, on a dense screen.
+    const float half = std::max(st.lineWidth, 1.0f) * 0.5f / real::pixelDensity();
     const int count = static_cast<int>(segments.size());
     const real::Mesh mesh = real::appendMesh(count * 4, count * 6);
     Vertex* out = mesh.vertices;

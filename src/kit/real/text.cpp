@@ -17,11 +17,42 @@ constexpr const char* kBitmapFontFile = "DejaVuSansMono.ttf";
 constexpr int kBitmapFontPixels = 13;  // rasterised size and line spacing
 constexpr float kBitmapCellWidth = 8;  // pen advance of every character
 
+// The atlas to draw base's text with at this density: base itself at 1 or
+// less, or a copy rasterised at the density's size, made at its first use. Without
+// one (a size the browser has not fetched yet), base, magnified.
+const FontAtlas& atlasAt(const FontAtlas& base, float density) {
+    // A window shown smaller than its units (a replay on a small screen)
+    // keeps the atlas it has.
+    if (density <= 1.0f || base.source.empty()) return base;
+    const int size = static_cast<int>(std::lround(static_cast<float>(base.size) * density));
+    if (size == base.size) return base;
+    const bool asked = base.sharpDensity == density && base.sharpGeneration == fontAtlasGeneration;
+    if (!asked && (!base.sharp || base.sharp->size != size)) {
+        auto built = std::make_unique<FontAtlas>();
+        // A smaller size found in its place would be no sharper.
+        if (buildFontAtlas(base.source, size, base.antialiased, *built) && built->size == size) {
+            base.sharp = std::move(built);
+        } else {
+            base.sharp.reset();
+        }
+    }
+    base.sharpDensity = density;
+    base.sharpGeneration = fontAtlasGeneration;
+    return base.sharp ? *base.sharp : base;
+}
+
 // Places the glyphs of text with the pen starting at (x, y) on the baseline,
-// each glyph on whole pixels so it stays crisp. advance overrides the font's
-// own advances when it is above 0; a newline starts the next line.
-void placeGlyphs(const FontAtlas& atlas, const std::string& text, float x, float y, float advance,
+// each glyph on whole framebuffer pixels so it stays crisp. advance overrides
+// the font's own advances when it is above 0; a newline starts the next line.
+// The pen moves by base's advances at any density, so text takes the same
+// room on every screen.
+void placeGlyphs(const FontAtlas& base, const std::string& text, float x, float y, float advance,
                  float lineHeight) {
+    const float density = real::pixelDensity();
+    const FontAtlas& atlas = atlasAt(base, density);
+    // Window units per atlas pixel, and per framebuffer pixel.
+    const float unit = &atlas == &base ? 1.0f : 1.0f / density;
+    const float grid = &atlas == &base ? 1.0f : density;
     const unsigned texture = real::atlasTexture(atlas);
     if (texture == 0 && real::rendererReady()) return;
     int quads = 0;
@@ -43,10 +74,10 @@ void placeGlyphs(const FontAtlas& atlas, const std::string& text, float x, float
             }
             const Glyph& g = atlas.glyphs[c];
             if (g.width > 0 && g.height > 0) {
-                const float left = std::round(penX) + static_cast<float>(g.bearingX);
-                const float top = std::round(penY) - static_cast<float>(g.bearingY);
-                const float right = left + static_cast<float>(g.width);
-                const float bottom = top + static_cast<float>(g.height);
+                const float left = std::round(penX * grid) / grid + static_cast<float>(g.bearingX) * unit;
+                const float top = std::round(penY * grid) / grid - static_cast<float>(g.bearingY) * unit;
+                const float right = left + static_cast<float>(g.width) * unit;
+                const float bottom = top + static_cast<float>(g.height) * unit;
                 const float u0 = static_cast<float>(g.x) * invW;
                 const float v0 = static_cast<float>(g.y) * invH;
                 const float u1 = static_cast<float>(g.x + g.width) * invW;
@@ -57,7 +88,7 @@ void placeGlyphs(const FontAtlas& atlas, const std::string& text, float x, float
                                                  {left, bottom, u0, v1, color.r, color.g, color.b, color.a}};
                 for (int i : {0, 1, 2, 0, 2, 3}) *out++ = corners[i];
             }
-            penX += advance > 0 ? advance : g.advance;
+            penX += advance > 0 ? advance : base.glyphs[c].advance;
         }
     }
     real::primitiveDone();
