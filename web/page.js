@@ -1,4 +1,4 @@
-// The page around the game: the canvas laid out at the window's aspect, the
+// The page around the game (the game lays its canvas out itself): the
 // address's ?seed=N handed on as --seed N and ?replay=URL as a recording to
 // replay, "click to start" for the sound (browsers start audio only after a
 // gesture; the game runs behind it), and what the tests read: the time to
@@ -26,21 +26,6 @@
     });
   }
 
-  // The canvas keeps its drawing size (the game's window) and is shown as
-  // large as the page allows at that aspect; in full screen the browser
-  // shows it whole.
-  function fitCanvas() {
-    if (document.fullscreenElement) {
-      canvas.style.width = canvas.style.height = '';
-      return;
-    }
-    const scale = Math.min(innerWidth / canvas.width, innerHeight / canvas.height);
-    canvas.style.width = Math.floor(canvas.width * scale) + 'px';
-    canvas.style.height = Math.floor(canvas.height * scale) + 'px';
-  }
-  addEventListener('resize', fitCanvas);
-  document.addEventListener('fullscreenchange', fitCanvas);
-
   // The game's own audio context resumes at the first key or button press;
   // the notice goes with the first click.
   function begin() {
@@ -54,6 +39,7 @@
     firstFrameMs: null,  // from the start of loading to the first frame drawn
     runtimeReadyMs: null,  // ... to the code compiled and the data loaded, before the game starts
     replay: null,  // when a replay has ended: its summary, the recording's, and any problem
+    running: false,  // the game's code is ready for the page's calls
     // The game's summary as the headless runner writes it; with bodies,
     // every Body field by field.
     summary(bodies = false) {
@@ -65,8 +51,10 @@
     canvas,
     arguments: args,
     preRun,
-    fitCanvas,
-    onRuntimeInitialized() { window.orrery.runtimeReadyMs = performance.now(); },
+    onRuntimeInitialized() {
+      window.orrery.runtimeReadyMs = performance.now();
+      window.orrery.running = true;
+    },
     firstFrame() { window.orrery.firstFrameMs = performance.now(); },
     replayEnded(summary, expected, problem) { window.orrery.replay = { summary, expected, problem }; },
     print(text) { console.log(text); },

@@ -40,7 +40,18 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_DATA}/.baked
   DEPENDS ${FONTBAKE} ${CMAKE_SOURCE_DIR}/data/spartan.ttf ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf
   COMMENT "Baking the font atlases")
-add_custom_target(web_data DEPENDS ${WEB_DATA}/.baked)
+# The larger sizes that screens of more pixels than CSS pixels draw with
+# (up to twice), fetched by the page when first used rather than loaded by
+# every visit.
+set(WEB_ATLASES ${CMAKE_BINARY_DIR}/bin/atlases)
+add_custom_command(
+  OUTPUT ${WEB_ATLASES}/.baked
+  COMMAND ${FONTBAKE} ${WEB_ATLASES} ${CMAKE_SOURCE_DIR}/data/spartan.ttf 65-128
+          ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf 14-26
+  COMMAND ${CMAKE_COMMAND} -E touch ${WEB_ATLASES}/.baked
+  DEPENDS ${FONTBAKE} ${CMAKE_SOURCE_DIR}/data/spartan.ttf ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf
+  COMMENT "Baking the font atlases of dense screens")
+add_custom_target(web_data DEPENDS ${WEB_DATA}/.baked ${WEB_ATLASES}/.baked)
 
 # ---- the page ----
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
@@ -50,10 +61,10 @@ add_dependencies(orrery-drift web_data)
 target_link_options(orrery-drift PRIVATE
   -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -lopenal
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_orrery_summary -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_orrery_summary,_orrery_touch,_orrery_key,_orrery_tapped -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--preload-file ${WEB_DATA}@/data" "SHELL:--exclude-file ${WEB_DATA}/.baked")
 set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${WEB_DATA}/.baked)
-foreach(page index.html page.js)
+foreach(page index.html page.js touch.js)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/bin/${page})
 endforeach()
@@ -61,3 +72,4 @@ foreach(license spartan-LICENSE.txt DejaVuSansMono-LICENSE.txt)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/${license} ${CMAKE_BINARY_DIR}/bin/${license})
 endforeach()
+

@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
         kit::chooseStartupSeed(tape.seed);
     }
     if (options.seed) kit::chooseStartupSeed(*options.seed);
+    // A game is as large as the page; a replay shows the window it was
+    // recorded in, whole.
+    if (replay) kit::web::showGameWindowSize();
     if (!kit::openWindow(replay ? tape.width : 1024, replay ? tape.height : 768, kit::WindowMode::Windowed,
                          kGameName))
         return 1;
@@ -78,7 +81,8 @@ int main(int argc, char** argv) {
     }
     // Lives as long as the page: the browser owns the loop from here on.
     static auto app = std::make_unique<ofApp>();
-    app->messages.keepPosted = replay;
+    // The page's summary lists the messages posted so far, as the runner's does.
+    app->messages.keepPosted = true;
     running = app.get();
     return kit::runApp(*app);
 }

@@ -228,11 +228,13 @@ describe('the browser build', () => {
     await page.keyboard.press('f');
     await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
     await frames(page, 3);
-    const screen = await page.evaluate(() => [screen.width, screen.height]);
+    // The whole page is in full screen (the screen, in a browser with one),
+    // and the game fills it.
+    assert.equal(await page.evaluate(() => document.fullscreenElement === document.documentElement), true);
     assert.deepEqual(
       await page.evaluate(() => [Module.canvas.width, Module.canvas.height]),
-      screen,
-      'the game draws at the screen size',
+      await page.evaluate(() => [innerWidth, innerHeight]),
+      'the game draws at the page\'s size',
     );
     await page.keyboard.press('g');
     await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });

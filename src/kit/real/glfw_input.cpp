@@ -18,7 +18,17 @@ namespace {
 // byte value; these few keep their ASCII control codes.
 constexpr int kSpecialKeyBase = 256;
 
-enum class EventKind { KeyPress, KeyRelease, Char, MouseMove, MousePress, MouseRelease, Resize, Drop };
+enum class EventKind {
+    KeyPress,
+    KeyRelease,
+    Char,
+    MouseMove,
+    TouchMove,
+    MousePress,
+    MouseRelease,
+    Resize,
+    Drop
+};
 
 struct Event {
     EventKind kind = EventKind::KeyPress;
@@ -31,7 +41,8 @@ struct Event {
 };
 
 struct Input {
-    double pointerX = 0, pointerY = 0;
+    double pointerX = 0, pointerY = 0;  // window units
+    double cursorScaleX = 1, cursorScaleY = 1;
     int buttonsHeld = 0;           // bit per mouse button
     std::vector<Event> events;     // gathered during one poll
     std::map<int, int> typedChar;  // key -> character it typed when pressed
@@ -65,12 +76,12 @@ void onChar(GLFWwindow* /*handle*/, unsigned int codepoint) {
 
 void onCursor(GLFWwindow* /*handle*/, double x, double y) {
     auto& w = input();
-    w.pointerX = x;
-    w.pointerY = y;
+    w.pointerX = x * w.cursorScaleX;
+    w.pointerY = y * w.cursorScaleY;
     Event e;
     e.kind = EventKind::MouseMove;
-    e.x = static_cast<int>(std::floor(x));
-    e.y = static_cast<int>(std::floor(y));
+    e.x = static_cast<int>(std::floor(w.pointerX));
+    e.y = static_cast<int>(std::floor(w.pointerY));
     w.events.push_back(e);
 }
 
@@ -153,6 +164,28 @@ void queueResize(int width, int height) {
     input().events.push_back(e);
 }
 
+void queuePointer(int x, int y) {
+    Event e;
+    e.kind = EventKind::TouchMove;
+    e.x = x;
+    e.y = y;
+    input().events.push_back(e);
+}
+
+void queueKeyTap(int key) {
+    Event e;
+    e.key = key;
+    e.kind = EventKind::KeyPress;
+    input().events.push_back(e);
+    e.kind = EventKind::KeyRelease;
+    input().events.push_back(e);
+}
+
+void setCursorScale(double x, double y) {
+    input().cursorScaleX = x;
+    input().cursorScaleY = y;
+}
+
 void dispatchInput(ofBaseApp& app) {
     auto& w = input();
     // Handlers may open no windows, but keep the loop safe if they add events.
@@ -191,6 +224,9 @@ void dispatchInput(ofBaseApp& app) {
                     while (!(w.buttonsHeld & (1 << lowest))) ++lowest;
                     app.mouseDragged(e.x, e.y, lowest);
                 }
+                break;
+            case EventKind::TouchMove:
+                app.mouseMoved(e.x, e.y);
                 break;
             case EventKind::MousePress:
                 w.buttonsHeld |= 1 << e.button;

@@ -1,17 +1,53 @@
 // Fonts in the browser: the atlases the desktop's FreeType baked at build
 // time, one file per font and size, in place of rasterising at load time.
-// A size that was not baked uses the nearest smaller one that was.
+// The page's data holds the sizes a screen of one pixel per CSS pixel uses;
+// a font loaded at a size not baked uses the nearest smaller one. The larger
+// sizes a denser screen draws with are fetched when first asked for, from
+// "atlases/" beside the page, and used from the frame after they arrive.
+#include <emscripten.h>
+
+#include <set>
+#include <string>
+
 #include "kit/font_atlas.h"
+#include "kit/kit.h"
 
 namespace kit {
 
 namespace {
 constexpr int kSmallestBaked = 8;
+constexpr int kLargestBaked = 128;  // the build bakes no larger size
+
+// The files asked for so far, arrived or not.
+std::set<std::string>& asked() {
+    static std::set<std::string> files;
+    return files;
 }
 
+void arrived(const char* /*file*/) { ++fontAtlasGeneration; }
+void failed(const char* file) { logError(std::string("loadFont(): couldn't fetch \"") + file + "\""); }
+
+void fetchAtlas(const std::string& file) {
+    if (!asked().insert(file).second) return;
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    emscripten_async_wget(("atlases/" + name).c_str(), file.c_str(), arrived, failed);
+}
+
+bool readBaked(const std::string& path, int size, bool antialiased, FontAtlas& out) {
+    if (!readFontAtlas(bakedAtlasPath(path, size, antialiased), out)) return false;
+    out.source = path;
+    out.antialiased = antialiased;
+    return true;
+}
+
+}  // namespace
+
 bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtlas& out) {
-    for (int s = size; s >= kSmallestBaked; --s) {
-        if (readFontAtlas(bakedAtlasPath(path, s, antialiased), out)) return true;
+    if (readBaked(path, size, antialiased, out)) return true;
+    // Not in the page's data, nor fetched yet: ask for it, and make do.
+    if (size <= kLargestBaked) fetchAtlas(bakedAtlasPath(path, size, antialiased));
+    for (int s = size - 1; s >= kSmallestBaked; --s) {
+        if (readBaked(path, s, antialiased, out)) return true;
     }
     return false;
 }

@@ -6,6 +6,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -28,15 +29,15 @@ constexpr double kFrameSlack = 4.0;  // ms
 struct WebWindow {
     GLFWwindow* handle = nullptr;
     std::string lastError;
-    int width = 0, height = 0;                  // the canvas, in window units (CSS pixels)
-    int windowedWidth = 0, windowedHeight = 0;  // the size asked for, kept for leaving full screen
-    bool fullscreen = false;                    // the canvas fills the screen
-    double startTime = 0;                       // ms, the browser's clock at start
-    double nextFrame = 0;                       // ms, when the next frame is due
-    int64_t frames = 0;                         // frames run so far
-    bool soundsReleased = false;                // the plays held for the first frame have started
-    bool closing = false;                       // the run ends after this frame
-    void (*ended)() = nullptr;                  // told when it has
+    int width = 0, height = 0;      // the game's window, in window units (CSS pixels)
+    int fbWidth = 0, fbHeight = 0;  // the canvas's backing store, in the screen's pixels
+    bool gameSize = false;          // the size the game sees, not the page's
+    double startTime = 0;           // ms, the browser's clock at start
+    double nextFrame = 0;           // ms, when the next frame is due
+    int64_t frames = 0;             // frames run so far
+    bool soundsReleased = false;    // the plays held for the first frame have started
+    bool closing = false;           // the run ends after this frame
+    void (*ended)() = nullptr;      // told when it has
     ofBaseApp* app = nullptr;
 };
 
@@ -50,19 +51,21 @@ void onError(int /*code*/, const char* description) { win().lastError = descript
 // ---- the page ----
 // Browsers grant full screen only just after a key or button press. The game
 // asks during a frame, just after the key; where the browser still refuses,
-// or no press came before (a replay asks of itself), the next key or click on
-// the page asks again.
+// or no press came before (a replay asks of itself), the next key, click or
+// tap on the page asks again. The whole page goes full screen, so what the
+// page lays over the game stays with it.
 EM_JS(void, requestPageFullscreen, (int on), {
-    const canvas = Module['canvas'];
+    const page = document.documentElement;
     if (!Module.fullscreenRetry) {
         Module.fullscreenRetry = function() {
             if (Module.fullscreenWanted && !document.fullscreenElement) {
                 Module.fullscreenWanted = false;
-                canvas.requestFullscreen().catch(function(){});
+                page.requestFullscreen().catch(function(){});
             }
         };
         document.addEventListener('keyup', Module.fullscreenRetry, true);
         document.addEventListener('mouseup', Module.fullscreenRetry, true);
+        document.addEventListener('touchend', Module.fullscreenRetry, true);
     }
     Module.fullscreenWanted = false;
     if (on && !document.fullscreenElement) {
@@ -70,22 +73,56 @@ EM_JS(void, requestPageFullscreen, (int on), {
             Module.fullscreenWanted = true;
             return;
         }
-        canvas.requestFullscreen().catch(function() { Module.fullscreenWanted = true; });
+        page.requestFullscreen().catch(function() { Module.fullscreenWanted = true; });
     } else if (!on && document.fullscreenElement) {
         document.exitFullscreen().catch(function(){});
     }
 });
 
 EM_JS(int, pageIsFullscreen, (), { return document.fullscreenElement ? 1 : 0; });
-EM_JS(int, screenWidth, (), { return screen.width; });
-EM_JS(int, screenHeight, (), { return screen.height; });
 
-// Sets the canvas's drawing size and lets the page lay it out.
-EM_JS(void, sizeCanvas, (int width, int height), {
+// Lays the canvas out in the page and gives its sizes: the game's window is
+// the page's viewport in CSS pixels (or the kept size, shown as large as the
+// viewport allows at its aspect, centred by the page), and the backing store
+// is the canvas's size on the page times the screen's pixel ratio, capped at
+// 2, past which a frame costs four times the pixels for little to see.
+// out: window width and height, backing store width and height.
+EM_JS(void, layoutCanvas, (int fixedWidth, int fixedHeight, int* out), {
     const canvas = Module['canvas'];
-    canvas.width = width;
-    canvas.height = height;
-    if (Module['fitCanvas']) Module['fitCanvas']();
+    const viewWidth = Math.max(1, window.innerWidth);
+    const viewHeight = Math.max(1, window.innerHeight);
+    const ratio = Math.min(Math.max(window.devicePixelRatio || 1, 1), 2);
+    let width = viewWidth, height = viewHeight, shownWidth = viewWidth, shownHeight = viewHeight;
+    if (fixedWidth > 0 && fixedHeight > 0) {
+        width = fixedWidth;
+        height = fixedHeight;
+        const scale = Math.min(viewWidth / width, viewHeight / height);
+        shownWidth = width * scale;
+        shownHeight = height * scale;
+    }
+    const storeWidth = Math.max(1, Math.round(shownWidth * ratio));
+    const storeHeight = Math.max(1, Math.round(shownHeight * ratio));
+    // Setting a canvas's size clears it: only when it changes.
+    if (canvas.width != storeWidth) canvas.width = storeWidth;
+    if (canvas.height != storeHeight) canvas.height = storeHeight;
+    const cssWidth = shownWidth + 'px', cssHeight = shownHeight + 'px';
+    if (canvas.style.width != cssWidth) canvas.style.width = cssWidth;
+    if (canvas.style.height != cssHeight) canvas.style.height = cssHeight;
+    HEAP32[out >> 2] = width;
+    HEAP32[(out >> 2) + 1] = height;
+    HEAP32[(out >> 2) + 2] = storeWidth;
+    HEAP32[(out >> 2) + 3] = storeHeight;
+});
+
+// Browsers let sound start only after a gesture that counts as one; a tap
+// counts when the finger lifts, and by then the sound's own wait for a touch
+// has passed, so the page asks again.
+EM_JS(void, resumePageSound, (), {
+    if (typeof AL == 'undefined' || !AL.contexts) return;
+    for (const id in AL.contexts) {
+        const context = AL.contexts[id];
+        if (context && context.audioCtx && context.audioCtx.state == 'suspended') context.audioCtx.resume();
+    }
 });
 
 EM_JS(void, hidePageCursor, (), { Module['canvas'].style.cursor = 'none'; });
@@ -94,20 +131,23 @@ EM_JS(void, tellFirstFrame, (), {
     if (Module['firstFrame']) Module['firstFrame']();
 });
 
-// The canvas's size follows the page's full-screen state, which the player
-// may also leave with the browser's own Esc.
-void followFullscreen() {
+// The canvas follows the page: a rotated phone, a resized browser window, or
+// full screen reaches the game as a window resize, as on the desktop.
+// Told is false only while the window opens: the game starts at the size.
+void followPage(bool tell = true) {
     auto& w = win();
-    const bool fullscreen = pageIsFullscreen() != 0;
-    if (fullscreen == w.fullscreen) return;
-    w.fullscreen = fullscreen;
-    const int width = fullscreen ? screenWidth() : w.windowedWidth;
-    const int height = fullscreen ? screenHeight() : w.windowedHeight;
-    if (width == w.width && height == w.height) return;
-    w.width = width;
-    w.height = height;
-    sizeCanvas(width, height);
-    real::queueResize(width, height);
+    int sizes[4] = {0, 0, 0, 0};
+    // While the window opens the game sees no size yet: the page's, for now.
+    const bool fixed = w.gameSize && w.width > 0;
+    layoutCanvas(fixed ? kit::windowWidth() : 0, fixed ? kit::windowHeight() : 0, sizes);
+    w.fbWidth = sizes[2];
+    w.fbHeight = sizes[3];
+    // GLFW reports the pointer in the canvas's pixels.
+    real::setCursorScale(static_cast<double>(sizes[0]) / sizes[2], static_cast<double>(sizes[1]) / sizes[3]);
+    if (sizes[0] == w.width && sizes[1] == w.height) return;
+    w.width = sizes[0];
+    w.height = sizes[1];
+    if (tell) real::queueResize(w.width, w.height);
 }
 
 void runFrame(void* /*unused*/) {
@@ -124,11 +164,11 @@ void runFrame(void* /*unused*/) {
     w.nextFrame += kFramePeriod;
     if (w.nextFrame < now) w.nextFrame = now;
 
-    followFullscreen();
+    followPage();
     ofBaseApp& app = *w.app;
     real::dispatchInput(app);
     app.update();
-    real::startFrame(w.width, w.height);
+    real::startFrame(w.fbWidth, w.fbHeight);
     app.draw();
     real::finishFrame();
     if (++w.frames == 1) tellFirstFrame();
@@ -174,10 +214,10 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     // Making the sounds the game plays at its start, and opening the audio
     // device, would hold back its first frame by most of a second.
     audio::holdPlays();
-    w.width = w.windowedWidth = width;
-    w.height = w.windowedHeight = height;
-    sizeCanvas(width, height);
-    real::setViewSize(width, height);
+    // The window is the page's, whatever size was asked for, unless a size
+    // is kept.
+    followPage(false);
+    real::setViewSize(w.width, w.height);
     if (mode == WindowMode::Fullscreen) backend::setFullscreen(true);
     return true;
 }
@@ -207,7 +247,7 @@ void setFullscreen(bool on) {
     if (win().handle) requestPageFullscreen(on ? 1 : 0);
 }
 
-bool isFullscreen() { return win().fullscreen; }
+bool isFullscreen() { return win().handle && pageIsFullscreen() != 0; }
 
 uint64_t elapsedMillis() { return static_cast<uint64_t>(emscripten_get_now() - win().startTime); }
 
@@ -223,4 +263,29 @@ int64_t web::framesRun() { return win().frames; }
 
 void web::whenRunEnds(void (*ended)()) { win().ended = ended; }
 
+void web::showGameWindowSize() { win().gameSize = true; }
+
 }  // namespace kit
+
+// What the page hands the game from a touch screen. The game takes no
+// touches of its own: a finger is the pointer.
+// A finger at this place, in fractions of the canvas's shown width and
+// height: a pointer move.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_touch(double across, double down) {
+    const auto& w = kit::win();
+    if (!w.handle || !(across >= 0 && across <= 1 && down >= 0 && down <= 1)) return;
+    const int x = std::min(static_cast<int>(across * w.width), w.width - 1);
+    const int y = std::min(static_cast<int>(down * w.height), w.height - 1);
+    kit::real::queuePointer(x, y);
+}
+
+// A key the page's own control stands for: a lower-case letter or a space,
+// pressed and released.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_key(int character) {
+    if (!kit::win().handle) return;
+    if (character >= 'a' && character <= 'z') kit::real::queueKeyTap(GLFW_KEY_A + character - 'a');
+    if (character == ' ') kit::real::queueKeyTap(GLFW_KEY_SPACE);
+}
+
+// A tap ended: the sound may start now.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_tapped() { kit::resumePageSound(); }

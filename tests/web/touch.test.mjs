@@ -1,0 +1,262 @@
+// The browser build on touch screens, in headless Chromium emulating a phone
+// (390 x 844 CSS pixels at 3 device pixels each) and a tablet (1180 x 820):
+// the game fills the screen in either orientation at up to two pixels per
+// CSS pixel, a finger steers and nothing else moves the page, a tap starts
+// the sound, the corner control reaches the keys, and a replay shows its
+// recorded window whole and centred.
+//
+// Needs the page built (scripts/web.sh --build-only); ORRERY_WEB_DIR points
+// elsewhere.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser, serve } from './harness.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const webDir = process.env.ORRERY_WEB_DIR || path.join(root, 'build-web/bin');
+const testData = path.join(root, 'tests/data');
+
+const kSeed = 7;
+const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+const kTablet = { width: 1180, height: 820, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let server;
+let browser;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'orrery-drift.wasm')), `no page built in ${webDir}`);
+  server = await serve(webDir, { '/testdata/': testData });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Opens the page on the device; collects console errors and failed loads.
+async function openOn(device, query = `?seed=${kSeed}`) {
+  const page = await browser.newPage();
+  await page.setViewport(device);
+  const problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('response', (r) => {
+    if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
+  });
+  await page.goto(`${server.url}/${query}`);
+  await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+  return { page, problems };
+}
+
+const summary = (page, bodies = false) => page.evaluate((b) => window.orrery.summary(b), bodies);
+
+async function frames(page, count) {
+  const start = (await summary(page)).frame;
+  await page.waitForFunction((target) => window.orrery.summary().frame >= target, { timeout: 60000 }, start + count);
+}
+
+// The canvas on the page and its backing store.
+const canvasLayout = (page) =>
+  page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return {
+      left: r.left,
+      top: r.top,
+      width: r.width,
+      height: r.height,
+      store: [Module.canvas.width, Module.canvas.height],
+      view: [innerWidth, innerHeight],
+    };
+  });
+
+// Where the page is: its address, history, scroll, zoom and selection.
+const pagePlace = (page) =>
+  page.evaluate(() => ({
+    href: location.href,
+    history: history.length,
+    scroll: [scrollX, scrollY],
+    zoom: visualViewport.scale,
+    selected: String(getSelection()),
+  }));
+
+// The median horizontal move of the galaxy's stars over some frames.
+async function starDrift(page, count) {
+  const starsX = async () => (await summary(page, true)).bodies.filter((b) => b.team === -2).map((b) => b.pos[0]);
+  const before = await starsX();
+  await frames(page, count);
+  const later = await starsX();
+  const moved = later.map((x, i) => x - before[i]).sort((a, b) => a - b);
+  return moved[Math.floor(moved.length / 2)];
+}
+
+// A finger drawn from one place to another in steps, left down or lifted.
+async function swipe(page, from, to, lift = true) {
+  await page.touchscreen.touchStart(from[0], from[1]);
+  for (let i = 1; i <= 8; i += 1) {
+    await page.touchscreen.touchMove(from[0] + ((to[0] - from[0]) * i) / 8, from[1] + ((to[1] - from[1]) * i) / 8);
+  }
+  if (lift) await page.touchscreen.touchEnd();
+}
+
+async function tapControl(page, label) {
+  const [toggle] = await page.$$('#corner > button');
+  await toggle.tap();
+  const item = await page.waitForSelector(`#corner-menu button::-p-text(${label})`, { visible: true });
+  await item.tap();
+}
+
+describe('the browser build on a touch screen', () => {
+  test('phone: fills the screen sharply, a finger steers, swipes leave the page, a tap starts the sound', async () => {
+    const { page, problems } = await openOn(kPhone);
+    // The game's window is the viewport, drawn at two pixels per CSS pixel.
+    const layout = await canvasLayout(page);
+    assert.deepEqual([layout.left, layout.top, layout.width, layout.height], [0, 0, 390, 844]);
+    assert.deepEqual(layout.store, [780, 1688]);
+    await frames(page, 2);
+    assert.deepEqual((await summary(page)).craft.pos, [195, 422, 0], 'the craft at the tall window\'s centre');
+
+    const place = await pagePlace(page);
+    // A drag to the right turns the craft right: the world scrolls left.
+    await swipe(page, [195, 422], [370, 422], false);
+    await frames(page, 20);
+    assert.ok((await starDrift(page, 40)) < -20, 'the stars move left');
+    // Lifting the finger keeps the heading.
+    const pointer = (await summary(page)).pointer;
+    await page.touchscreen.touchEnd();
+    await frames(page, 10);
+    assert.deepEqual((await summary(page)).pointer, pointer);
+    assert.ok((await starDrift(page, 30)) < -20, 'the stars still move left');
+    // A second finger does nothing.
+    const client = await page.createCDPSession();
+    const fingers = (points) => points.map(([x, y], id) => ({ x, y, id }));
+    await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers([[300, 422]]) });
+    await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: fingers([[300, 422], [50, 100]]) });
+    await client.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: fingers([[300, 422], [60, 700]]) });
+    await frames(page, 3);
+    assert.deepEqual((await summary(page)).pointer, [300, 422], 'only the first finger steers');
+    await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+
+    // Swipes in every direction, from the middle and from the edges, leave
+    // the page where it is: no scroll, zoom, selection or navigation.
+    for (const [from, to] of [
+      [[195, 300], [195, 800]],
+      [[195, 700], [195, 40]],
+      [[5, 422], [385, 422]],
+      [[385, 422], [5, 422]],
+      [[195, 2], [195, 600]],
+    ]) {
+      await swipe(page, from, to);
+    }
+    // Nor does a pinch zoom it.
+    await client.send('Input.synthesizePinchGesture', { x: 195, y: 422, scaleFactor: 2, gestureSourceType: 'touch' });
+    await sleep(300);
+    assert.deepEqual(await pagePlace(page), place);
+
+    // A tap starts the sound, and the notice goes.
+    await page.touchscreen.tap(195, 600);
+    await page.waitForFunction(() => document.getElementById('start').classList.contains('gone'));
+    await page.waitForFunction(
+      () => typeof AL !== 'undefined' && Object.values(AL.contexts).some((c) => c.audioCtx.state === 'running'),
+      { timeout: 10000 },
+    );
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('tablet: both orientations fill the screen; the corner control reaches full screen, k and l', async () => {
+    const { page, problems } = await openOn(kTablet);
+    let layout = await canvasLayout(page);
+    assert.deepEqual([layout.width, layout.height, ...layout.store], [1180, 820, 2360, 1640]);
+    // Turned to portrait: a window resize, the craft at the new centre.
+    await page.setViewport({ ...kTablet, width: 820, height: 1180 });
+    await page.waitForFunction(() => Module.canvas.height === 2360);
+    await frames(page, 3);
+    layout = await canvasLayout(page);
+    assert.deepEqual([layout.left, layout.top, layout.width, layout.height], [0, 0, 820, 1180]);
+    assert.deepEqual((await summary(page)).craft.pos, [410, 590, 0]);
+
+    // A new game waits for a destroyed craft, as the space bar does.
+    const [toggle] = await page.$$('#corner > button');
+    await toggle.tap();
+    assert.equal(await page.$eval('#corner-menu button[data-action="new"]', (b) => b.disabled), true);
+    await toggle.tap();
+
+    await tapControl(page, 'Full screen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await tapControl(page, 'Leave full screen');
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+
+    assert.equal((await summary(page)).volumes.main, 1);
+    await tapControl(page, 'Silence later music');
+    await frames(page, 2);
+    assert.deepEqual((await summary(page)).volumes, { main: 0, drum: 0 });
+
+    // Into a star system by touch, where k lines the creatures up.
+    await page.touchscreen.touchStart(410, 590);
+    const limit = Date.now() + 60000;
+    for (;;) {
+      const s = await summary(page, true);
+      if (!s.inGalaxy) break;
+      assert.ok(Date.now() < limit, 'no star reached in a minute');
+      const craft = s.bodies[0].pos;
+      const stars = s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate);
+      const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
+      const nearest = stars.reduce((a, b) => (distance(a) < distance(b) ? a : b));
+      const d = Math.max(1, distance(nearest));
+      await page.touchscreen.touchMove(
+        410 + ((nearest.pos[0] - craft[0]) / d) * 200,
+        590 + ((nearest.pos[1] - craft[1]) / d) * 200,
+      );
+      await sleep(200);
+    }
+    await page.touchscreen.touchEnd();
+    const creatures = (s) => s.bodies.filter((b) => b.team > 0);
+    await tapControl(page, 'Line up creatures');
+    await frames(page, 2);
+    const lined = creatures(await summary(page, true));
+    assert.ok(lined.length > 0 && lined.every((b) => !b.canBirth), 'no creature gives birth');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a replay on a phone shows the recorded window whole and centred, to the same summary', async () => {
+    const name = 'window-changes.rec';
+    const expected = fs.readFileSync(path.join(testData, name), 'utf8').match(/^summary (.*)$/m)[1];
+    const { page, problems } = await openOn(kPhone, `?replay=testdata/${name}`);
+    const layouts = [];
+    while ((await page.evaluate(() => window.orrery.replay)) === null) {
+      layouts.push(await canvasLayout(page));
+      await sleep(250);
+    }
+    const replay = await page.evaluate(() => window.orrery.replay);
+    assert.equal(replay.problem, '');
+    assert.equal(replay.summary, expected);
+    // The window is shown at each size the recording went through (1024 x
+    // 768, 1280 x 1024, 800 x 600), at its aspect, as wide as the phone and
+    // centred.
+    const recorded = fs.readFileSync(path.join(testData, name), 'utf8');
+    const aspects = [...recorded.matchAll(/(?:^window |[sz])(\d+)[ ,](\d+)/gm)].map((m) => m[1] / m[2]);
+    const shown = new Set();
+    for (const l of layouts) {
+      assert.ok(Math.abs(l.width - 390) < 0.5, `shown ${l.width} wide`);
+      assert.ok(Math.abs(l.top - (844 - l.height) / 2) < 0.5, `top ${l.top} for ${l.height}`);
+      const aspect = aspects.find((a) => Math.abs(l.width / l.height - a) < 0.01);
+      assert.ok(aspect, `shown at ${l.width} x ${l.height}, not a recorded aspect`);
+      shown.add(aspect);
+    }
+    assert.equal(shown.size, 2, 'both aspects of the recording shown');
+    console.log(`# the replay's window shown at ${[...new Set(layouts.map((l) => `${l.store}`))].join('; ')} device pixels`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+});
