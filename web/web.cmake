@@ -64,7 +64,7 @@ target_link_options(orrery-drift PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_orrery_summary,_orrery_touch,_orrery_key,_orrery_tapped -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--preload-file ${WEB_DATA}@/data" "SHELL:--exclude-file ${WEB_DATA}/.baked")
 set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${WEB_DATA}/.baked)
-foreach(page index.html page.js touch.js)
+foreach(page index.html page.js touch.js offline.js manifest.webmanifest)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/bin/${page})
 endforeach()
@@ -73,3 +73,21 @@ foreach(license spartan-LICENSE.txt DejaVuSansMono-LICENSE.txt)
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/${license} ${CMAKE_BINARY_DIR}/bin/${license})
 endforeach()
 
+# ---- installable: the icons the manifest names, and the service worker,
+# versioned by the hash of the files it keeps ----
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(WEB_ICON_SVG ${CMAKE_SOURCE_DIR}/packaging/orrery-drift.svg)
+set(WEB_ICONS ${CMAKE_BINARY_DIR}/bin/icons)
+foreach(size 192 512)
+  add_custom_command(TARGET orrery-drift POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_ICONS}
+    COMMAND ${RSVG_CONVERT} --width ${size} --height ${size} --output ${WEB_ICONS}/${size}.png ${WEB_ICON_SVG})
+endforeach()
+add_custom_command(TARGET orrery-drift POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON_SVG} ${WEB_ICONS}/orrery-drift.svg)
+set(WEB_KEPT index.html page.js touch.js offline.js manifest.webmanifest orrery-drift.js orrery-drift.wasm
+    orrery-drift.data icons/192.png icons/512.png icons/orrery-drift.svg)
+string(JOIN "," WEB_KEPT ${WEB_KEPT})
+add_custom_command(TARGET orrery-drift POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${CMAKE_BINARY_DIR}/bin -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js.in
+          "-DFILES=${WEB_KEPT}" -P ${CMAKE_SOURCE_DIR}/web/service_worker.cmake)
