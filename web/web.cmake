@@ -61,9 +61,20 @@ add_dependencies(orrery-drift web_data)
 target_link_options(orrery-drift PRIVATE
   -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -lopenal
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
-  -sEXPORTED_FUNCTIONS=_main,_orrery_summary,_orrery_touch,_orrery_key,_orrery_tapped -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_orrery_summary,_orrery_touch,_orrery_key,_orrery_tapped,_orrery_sound_made,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--preload-file ${WEB_DATA}@/data" "SHELL:--exclude-file ${WEB_DATA}/.baked")
 set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${WEB_DATA}/.baked)
+# ---- the sound worker: the sound set's generator on a thread of its own ----
+add_executable(sound-maker tools/soundgen/in_worker.cpp)
+target_include_directories(sound-maker PRIVATE tools/soundgen)
+target_compile_options(sound-maker PRIVATE -ffp-contract=off)
+target_link_options(sound-maker PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=_soundgen_make,_soundgen_rate,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8)
+add_dependencies(orrery-drift sound-maker)
+add_custom_command(TARGET orrery-drift POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/sound_worker.js ${CMAKE_BINARY_DIR}/bin/sound-worker.js)
+
 foreach(page index.html page.js touch.js offline.js manifest.webmanifest)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/bin/${page})
@@ -86,7 +97,8 @@ endforeach()
 add_custom_command(TARGET orrery-drift POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON_SVG} ${WEB_ICONS}/orrery-drift.svg)
 set(WEB_KEPT index.html page.js touch.js offline.js manifest.webmanifest orrery-drift.js orrery-drift.wasm
-    orrery-drift.data icons/192.png icons/512.png icons/orrery-drift.svg)
+    orrery-drift.data sound-worker.js sound-maker.js sound-maker.wasm icons/192.png icons/512.png
+    icons/orrery-drift.svg)
 string(JOIN "," WEB_KEPT ${WEB_KEPT})
 add_custom_command(TARGET orrery-drift POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${CMAKE_BINARY_DIR}/bin -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js.in

@@ -26,5 +26,7 @@ bool decodeSoundFile(const std::string& file, Pcm& pcm) {
 }
 
 bool decodeAtFirstPlay(const std::string& /*file*/) { return false; }
+bool madeElsewhere() { return false; }
+void askForSound(const std::string& /*file*/, int /*ticket*/) {}
 
 }  // namespace kit::audio

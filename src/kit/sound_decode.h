@@ -24,6 +24,17 @@ bool decodeAtFirstPlay(const std::string& file);
 void holdPlays();
 void releaseHeldPlays();
 
+// Whether files that wait for their first play are made off the game's
+// thread (the browser's sound worker). A player then asks for its file at
+// its first play and counts as playing until soundMade hands it over; the
+// sound starts then, as late as it comes.
+bool madeElsewhere();
+// Asks for the file; soundMade answers with the same ticket, in a later frame.
+void askForSound(const std::string& file, int ticket);
+// The file asked for with the ticket has arrived; empty when it could not be
+// made, and the players waiting for it then play nothing.
+void soundMade(int ticket, const Pcm& pcm);
+
 // The browser build makes the sound set's files instead of reading them:
 // whether the set has a file of this name (under "sounds/"), and the file.
 bool soundSetHas(const std::string& name);

@@ -20,6 +20,7 @@ struct SoundPlayerState {
     bool loop = false;
     bool multiPlay = false;  // plays overlap (when not looping)
     bool held = false;       // asked to play while plays are held: counts as playing
+    int ticket = 0;          // asked for its file, made elsewhere: counts as playing until it comes
 };
 
 namespace {
@@ -34,6 +35,23 @@ HeldPlays& heldPlays() {
     return held;
 }
 
+// The players waiting for files made elsewhere, by ticket.
+struct Awaited {
+    int lastTicket = 0;
+    std::vector<SoundPlayerState*> players;  // each with its ticket set
+};
+
+Awaited& awaited() {
+    static Awaited a;
+    return a;
+}
+
+void stopWaiting(SoundPlayerState& s) {
+    if (s.ticket == 0) return;
+    s.ticket = 0;
+    std::erase(awaited().players, &s);
+}
+
 void unhold(SoundPlayerState& s) {
     if (!s.held) return;
     s.held = false;
@@ -42,6 +60,7 @@ void unhold(SoundPlayerState& s) {
 
 void stopAll(SoundPlayerState& s) {
     unhold(s);
+    stopWaiting(s);
     for (const audio::VoiceId v : s.voices) audio::stopVoice(v);
     s.voices.clear();
 }
@@ -50,8 +69,17 @@ void dropFinished(SoundPlayerState& s) {
     std::erase_if(s.voices, [](audio::VoiceId v) { return !audio::isVoicePlaying(v); });
 }
 
-// Makes a file that waited for its first play, then starts a voice.
+// Makes a file that waited for its first play, then starts a voice; or, where
+// files are made elsewhere, asks for it and waits (no voice yet).
 audio::VoiceId start(SoundPlayerState& s) {
+    if (!s.madeAtFirstPlay.empty() && audio::madeElsewhere()) {
+        if (s.ticket == 0) {
+            s.ticket = ++awaited().lastTicket;
+            awaited().players.push_back(&s);
+            audio::askForSound(s.madeAtFirstPlay, s.ticket);
+        }
+        return 0;
+    }
     if (!s.madeAtFirstPlay.empty()) {
         audio::Pcm pcm;
         if (audio::decodeSoundFile(s.madeAtFirstPlay, pcm)) s.buffer = audio::createBuffer(pcm);
@@ -88,6 +116,21 @@ void audio::releaseHeldPlays() {
         s->held = false;
         start(*s);
     }
+}
+
+void audio::soundMade(int ticket, const Pcm& pcm) {
+    auto& waiting = awaited().players;
+    const auto it = std::find_if(waiting.begin(), waiting.end(),
+                                 [ticket](SoundPlayerState* s) { return s->ticket == ticket; });
+    // A player that was stopped, unloaded or loaded anew meanwhile wants it no more.
+    if (it == waiting.end()) return;
+    SoundPlayerState& s = **it;
+    stopWaiting(s);
+    s.madeAtFirstPlay.clear();
+    if (!pcm.samples.empty()) s.buffer = createBuffer(pcm);
+    if (s.buffer == 0) return;
+    const VoiceId voice = startVoice(s.buffer, s.volume, s.loop, s.speed);
+    if (voice != 0) s.voices.push_back(voice);
 }
 
 void soundUpdate() { audio::update(); }
@@ -170,8 +213,9 @@ bool ofSoundPlayer::isLoaded() const { return state_->buffer != 0 || !state_->ma
 // An answer the game acts on: it goes through the recording.
 bool ofSoundPlayer::isPlaying() const {
     return kit::recording::playingRead(
-        state_->held || std::any_of(state_->voices.begin(), state_->voices.end(),
-                                    [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
+        state_->held || state_->ticket != 0 ||
+        std::any_of(state_->voices.begin(), state_->voices.end(),
+                    [](kit::audio::VoiceId v) { return kit::audio::isVoicePlaying(v); }));
 }
 
 float ofSoundPlayer::getVolume() const { return state_->volume; }

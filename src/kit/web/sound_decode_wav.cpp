@@ -1,6 +1,9 @@
-// Sound files in the browser: the sound set is made in the page as the game
-// loads it; any other file is read as 16-bit PCM WAV, in place of
-// libsndfile. What fails, ofSoundPlayer reports as on the desktop.
+// Sound files in the browser: the sound set is made by the page's sound
+// worker when the game first plays each file; any other file is read as
+// 16-bit PCM WAV, in place of libsndfile. What fails, ofSoundPlayer reports
+// as on the desktop.
+#include <emscripten.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +55,36 @@ bool decodeAtFirstPlay(const std::string& file) {
     return inSoundSet(file, name);
 }
 
+// And it is made off the game's thread, so that no frame waits for it.
+bool madeElsewhere() { return true; }
+
+namespace {
+// The worker answers through orrery_sound_made, after this frame.
+EM_JS(void, askWorker, (const char* name, int ticket), {
+    if (!Module.soundWorker) {
+        const worker = new Worker('sound-worker.js');
+        worker.onmessage = function(event) {
+            const samples = event.data.samples;
+            const at = samples.length > 0 ? _malloc(samples.length * 2) : 0;
+            if (at) HEAP16.set(samples, at >> 1);
+            Module['_orrery_sound_made'](event.data.id, at, at ? samples.length : 0, event.data.rate);
+            if (at) _free(at);
+        };
+        Module.soundWorker = worker;
+    }
+    Module.soundWorker.postMessage({id : ticket, name : UTF8ToString(name)});
+});
+}  // namespace
+
+void askForSound(const std::string& file, int ticket) {
+    std::string name;
+    if (!inSoundSet(file, name)) {
+        soundMade(ticket, Pcm{});
+        return;
+    }
+    askWorker(name.c_str(), ticket);
+}
+
 bool decodeSoundFile(const std::string& file, Pcm& pcm) {
     if (std::string name; inSoundSet(file, name)) return synthesizeSound(name, pcm);
     const std::vector<uint8_t> bytes = readWhole(file);
@@ -87,3 +120,15 @@ bool decodeSoundFile(const std::string& file, Pcm& pcm) {
 }
 
 }  // namespace kit::audio
+
+// The worker's answer: count 16-bit mono samples at rate, for the ticket.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_sound_made(int ticket, const int16_t* samples, int count,
+                                                       int rate) {
+    kit::audio::Pcm pcm;
+    if (samples != nullptr && count > 0 && rate > 0) {
+        pcm.channels = 1;
+        pcm.rate = rate;
+        pcm.samples.assign(samples, samples + count);
+    }
+    kit::audio::soundMade(ticket, pcm);
+}

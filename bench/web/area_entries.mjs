@@ -1,0 +1,69 @@
+// The page's frames around Area entries: flies the craft into ten Areas in
+// headless Chromium (a star, then one of its suns back to the galaxy, and so
+// on) and prints the longest frame interval within a second of each entry,
+// and the median frame. Entering an Area loads and starts its sounds, the
+// moment the page once stalled for.
+//
+// node bench/web/area_entries.mjs [page folder] [entries]
+// (after scripts/web.sh --build-only and npm ci in tests/web)
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { launchBrowser, serve } from '../../tests/web/harness.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const webDir = process.argv[2] || path.join(root, 'build-web/bin');
+const wanted = Number(process.argv[3] || 10);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const server = await serve(webDir);
+const browser = await launchBrowser();
+const page = await browser.newPage();
+await page.setViewport({ width: 1024, height: 768 });
+// Every animation frame's time, and the Area the game was in.
+await page.evaluateOnNewDocument(() => {
+  window.frameLog = [];
+  const tick = (t) => {
+    if (window.orrery && window.orrery.firstFrameMs !== null) {
+      const s = window.orrery.summary();
+      window.frameLog.push([t, `${s.inGalaxy} ${s.area.seed}`]);
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+});
+await page.goto(`${server.url}/?seed=7`);
+await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+await page.mouse.click(512, 650);
+
+let entries = 0;
+let area = null;
+const limit = Date.now() + wanted * 40000;
+while (entries < wanted && Date.now() < limit) {
+  const s = await page.evaluate(() => window.orrery.summary(true));
+  const now = `${s.inGalaxy} ${s.area.seed}`;
+  if (area !== null && now !== area) entries += 1;
+  area = now;
+  const craft = s.bodies[0].pos;
+  const targets = s.inGalaxy
+    ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate && !s.exploredStars.includes(b.index))
+    : s.bodies.filter((b) => b.sunMark);
+  if (targets.length === 0) break;
+  const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
+  const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
+  const d = Math.max(1, distance(nearest));
+  await page.mouse.move(512 + ((nearest.pos[0] - craft[0]) / d) * 200, 384 + ((nearest.pos[1] - craft[1]) / d) * 200);
+  await sleep(150);
+}
+await sleep(1000);
+const log = await page.evaluate(() => window.frameLog);
+const intervals = log.slice(1).map((f, i) => [f[0] - log[i][0], f[0], f[1] !== log[i][1]]);
+const longest = intervals
+  .filter((f) => f[2])
+  .map((entry) => Math.max(...intervals.filter((f) => Math.abs(f[1] - entry[1]) <= 1000).map((f) => f[0])));
+const sorted = intervals.map((f) => f[0]).sort((a, b) => a - b);
+console.log(`${longest.length} Area entries; the longest frame within a second of each (ms):`);
+console.log(longest.map((m) => m.toFixed(0)).join(' '));
+console.log(`median frame ${sorted[sorted.length >> 1].toFixed(1)} ms over ${sorted.length} frames`);
+await browser.close();
+await server.close();
