@@ -9,6 +9,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "game/globals.h"
 #include "game/ofApp.h"
@@ -66,7 +67,7 @@ void BM_ReplayOfAMinute(benchmark::State& state) {
         rec::Tape tape;
         std::string error;
         if (!rec::loadTape(path, tape, error)) std::abort();
-        benchmark::DoNotOptimize(replaySim(SimOptions{}, tape, out, err));
+        benchmark::DoNotOptimize(replaySim(SimOptions{}, std::move(tape), out, err));
     }
     unlink(path);
     if (!err.str().empty()) state.SkipWithError(err.str().c_str());

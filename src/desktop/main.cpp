@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "desktop/replay_end.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
         height = tape.height;
         fullscreen = tape.fullscreen;
     }
-    if (!options.videoFile.empty() || !options.videoFramesDir.empty()) return exportVideo(options, tape);
+    if (!options.videoFile.empty() || !options.videoFramesDir.empty())
+        return exportVideo(options, std::move(tape));
     if (options.seed) kit::chooseStartupSeed(*options.seed);
     if (record && !rec::openRecording(options.recordFile, error)) return refuse(error);
     if (options.mute) kit::muteSound();
@@ -62,10 +64,12 @@ int main(int argc, char** argv) {
         return refuse("option --frame-times: cannot write \"" + options.frameTimesFile + "\"");
 
     if (!kit::openWindow(width, height, fullscreen ? kit::WindowMode::Fullscreen : kit::WindowMode::Windowed,
-                         kGameName))
+                         kGameName)) {
+        if (record) rec::cancelRecording();
         return 1;
+    }
     if (record) rec::startRecording();
-    if (replay) rec::startReplay(tape);
+    if (replay) rec::startReplay(std::move(tape));
 
     // The object is large and lives for the whole run: keep it off the stack.
     auto app = std::make_unique<ofApp>();
@@ -78,6 +82,6 @@ int main(int argc, char** argv) {
     const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
     if (record) rec::finishRecording(summary);
     std::cout << summary << std::endl;
-    if (replay && status == 0) status = endReplay(tape, summary);
+    if (replay && status == 0) status = endReplay(summary);
     return status;
 }

@@ -4,8 +4,9 @@
 #include <iostream>
 
 // The summary of a replay must be the one the recording ends with.
-int endReplay(const kit::recording::Tape& tape, const std::string& summary) {
+int endReplay(const std::string& summary) {
     namespace rec = kit::recording;
+    const rec::Tape& tape = rec::replayTape();
     if (!rec::replayEnded()) {
         std::cerr << "orrery-drift: replay stopped at frame " << rec::frameCount() << " of "
                   << tape.frames.size() - 1 << "\n";
@@ -17,8 +18,8 @@ int endReplay(const kit::recording::Tape& tape, const std::string& summary) {
         return 1;
     }
     if (tape.cutAfter >= 0) {
-        std::cerr << "orrery-drift: the recording was cut short; replayed its " << tape.cutAfter
-                  << " whole frames\n";
+        std::cerr << "orrery-drift: the recording was cut short and holds no summary; replayed its "
+                  << tape.cutAfter << " whole frames, but nothing was checked\n";
         return 0;
     }
     if (summary != tape.summary) {

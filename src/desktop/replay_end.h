@@ -6,4 +6,5 @@
 
 #include "kit/recording.h"
 
-int endReplay(const kit::recording::Tape& tape, const std::string& summary);
+// The tape is the one being replayed.
+int endReplay(const std::string& summary);

@@ -121,7 +121,7 @@ int refuse(const std::string& problem) {
 
 }  // namespace
 
-int exportVideo(const GameOptions& options, const kit::recording::Tape& tape) {
+int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     namespace rec = kit::recording;
     const std::vector<uint64_t> times = capture::recordedFrameTimes(tape);
     const std::vector<int64_t> slots = capture::videoSlots(times);
@@ -150,7 +150,7 @@ int exportVideo(const GameOptions& options, const kit::recording::Tape& tape) {
     }
 
     kit::chooseStartupSeed(tape.seed);
-    rec::startReplay(tape, rec::Pace::AsFastAsDrawn);
+    rec::startReplay(std::move(tape), rec::Pace::AsFastAsDrawn);
     if (options.mute || !video) {
         kit::muteSound();
     } else if (!kit::captureSound(kSoundRate)) {
@@ -234,5 +234,5 @@ int exportVideo(const GameOptions& options, const kit::recording::Tape& tape) {
     std::cout << summary << std::endl;
     app.reset();
     kit::closeOffscreen();
-    return endReplay(tape, summary);
+    return endReplay(summary);
 }

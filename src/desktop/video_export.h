@@ -9,4 +9,4 @@
 // Runs the whole export and returns the program's exit status: 0 when the
 // video is written and the replay ended as recorded, 1 when it went another
 // way or nothing could be drawn, 2 when the output cannot be written.
-int exportVideo(const GameOptions& options, const kit::recording::Tape& tape);
+int exportVideo(const GameOptions& options, kit::recording::Tape tape);

@@ -24,8 +24,8 @@ bool isFullscreen();
 int runApp(ofBaseApp& app);
 // Ends the run loop after the frame under way.
 void requestClose();
-// Waits until the backend's clock reads ms (a replay keeps its recorded pace);
-// the headless backend does not wait.
+// Waits until the backend's clock reads ms (a replay keeps its recorded pace),
+// or until the window is asked to close; the headless backend does not wait.
 void waitUntilMillis(uint64_t ms);
 }  // namespace backend
 }  // namespace kit

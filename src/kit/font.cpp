@@ -1,5 +1,6 @@
 // ofTrueTypeFont: loading through the atlas builder, drawing through the
 // backend.
+#include <algorithm>
 #include <memory>
 
 #include "kit/backend.h"
@@ -15,7 +16,8 @@ bool ofTrueTypeFont::load(const std::string& file, int size, bool antialiased, b
     size_ = 0;
     auto atlas = std::make_unique<kit::FontAtlas>();
     const std::string path = kit::dataPath(file);
-    if (size < 1 || !kit::buildFontAtlas(path, size, antialiased, *atlas)) {
+    if (size < 1 ||
+        !kit::buildFontAtlas(path, std::min(size, kit::kLargestFontPixels), antialiased, *atlas)) {
         kit::logError("loadFont(): couldn't load font \"" + path + "\"");
         return false;
     }

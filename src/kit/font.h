@@ -7,7 +7,12 @@
 
 namespace kit {
 struct FontAtlas;
-}
+
+// The largest glyphs a font is rasterised at, on every backend (the browser
+// bakes no larger): a font asked for larger draws at this size. Sizes come
+// from the window, and a window's height from a recording.
+constexpr int kLargestFontPixels = 64;
+}  // namespace kit
 
 class ofTrueTypeFont {
 public:
@@ -16,8 +21,9 @@ public:
     ofTrueTypeFont(const ofTrueTypeFont&) = delete;
     ofTrueTypeFont& operator=(const ofTrueTypeFont&) = delete;
 
-    // Replaces what the font held. On failure logs "loadFont(): ..." and
-    // leaves the font unloaded.
+    // Replaces what the font held, rasterised at size or kLargestFontPixels,
+    // whichever is smaller. On failure logs "loadFont(): ..." and leaves the
+    // font unloaded.
     bool load(const std::string& file, int size, bool antialiased = true, bool fullCharacterSet = false,
               bool makeContours = false, float simplifyAmount = 0.3f, int dpi = 0);
     bool isLoaded() const;

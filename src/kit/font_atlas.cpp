@@ -15,6 +15,9 @@ namespace {
 constexpr int kFirstByte = 32;
 constexpr int kAtlasWidth = 1024;
 constexpr int kPadding = 1;  // empty texels between glyphs, so filtering never bleeds
+// Glyphs this large fill an atlas of 1024 by about 16384 texels, the most the
+// atlas files allow; larger ones are refused rather than rasterised.
+constexpr int kLargestSize = 256;
 
 // One FreeType library for the whole run.
 struct FreeType {
@@ -69,7 +72,7 @@ std::vector<uint8_t> coverageOf(const FT_Bitmap& bitmap) {
 
 bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtlas& out) {
     FT_Library library = freeType();
-    if (!library || size < 1) return false;
+    if (!library || size < 1 || size > kLargestSize) return false;
     FaceHolder holder;
     if (FT_New_Face(library, path.c_str(), 0, &holder.face) != 0) return false;
     FT_Face face = holder.face;

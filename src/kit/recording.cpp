@@ -4,7 +4,9 @@
 // frame; replaying, the recorded ones take their place.
 #include "kit/recording.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +29,9 @@ constexpr uint64_t kFlushEveryMs = 500;
 
 struct Recorder {
     std::FILE* file = nullptr;
-    std::string path;
-    Frame frame;  // the frame being gathered
+    std::string path;    // the file being written
+    std::string target;  // where it goes when the run ends
+    Frame frame;         // the frame being gathered
     uint64_t lastFlushMs = 0;
 };
 
@@ -55,7 +58,10 @@ State& st() {
     return state;
 }
 
-bool isEvent(char kind) { return std::strchr("krmdbuzx", kind) != nullptr; }
+bool isEvent(char kind) {
+    const TokenKind* row = tokenKind(kind);
+    return row != nullptr && row->event;
+}
 
 // ---- recording ----
 void put(char kind, std::initializer_list<int64_t> values) {
@@ -99,7 +105,12 @@ void writeLine(const std::string& line) {
 void endRecordedFrame(int64_t number) {
     auto& rec = st().rec;
     rec.frame.number = number;
-    writeLine(formatFrame(rec.frame));
+    const std::string line = formatFrame(rec.frame);
+    // A frame no reader would take (a stall with a flood of events) ends the
+    // recording here, whole up to the frame before.
+    if (line.size() > kMaxLineBytes || rec.frame.tokens.size() > kMaxFrameTokens)
+        stopWriting("frame " + std::to_string(number) + " holds more events than a recording keeps");
+    writeLine(line);
     rec.frame.tokens.clear();
     if (backend::elapsedMillis() - rec.lastFlushMs >= kFlushEveryMs) flush();
 }
@@ -188,9 +199,6 @@ void deliver(ofBaseApp& app, const Token& t) {
         case 'z':
             app.windowResized(i(0), i(1));
             break;
-        case 'x':
-            app.dragEvent(t.files);
-            break;
         default:
             break;
     }
@@ -260,11 +268,9 @@ public:
     void windowResized(int w, int h) override {
         if (event('z', {w, h})) app->windowResized(w, h);
     }
-    void dragEvent(const std::vector<std::string>& files) override {
-        if (!event('x', {})) return;
-        if (recordingNow()) st().rec.frame.tokens.back().files = files;
-        app->dragEvent(files);
-    }
+    // The game does nothing with dropped files, and their names are the
+    // player's own: a recorded or replayed run neither keeps nor sees them.
+    void dragEvent(const std::vector<std::string>& /*files*/) override {}
 
 private:
     static bool recordingNow() { return st().mode == Mode::Recording; }
@@ -312,17 +318,44 @@ bool playingRead(bool live) {
 
 bool openRecording(const std::string& path, std::string& error) {
     stop();
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    // The first line goes out at once, so a file that takes nothing is found now.
-    if (file == nullptr || std::fprintf(file, "orrery-drift recording %d\n", kFormatVersion) < 0 ||
-        std::fflush(file) != 0) {
+    // Renaming over a device or a folder would replace it, not write to it.
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        error = "cannot write recording \"" + path + "\" (not a regular file)";
+        return false;
+    }
+    // A name of its own, so that neither another run recording to the same
+    // place nor an earlier run's leftover is touched.
+    int fd = -1;
+    std::string part;
+    for (int n = 0; fd < 0 && n < 100; ++n) {
+        part = path + ".part-" + std::to_string(getpid()) + (n > 0 ? "-" + std::to_string(n) : "");
+        fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (file == nullptr) {
         error = "cannot write recording \"" + path + "\" (" + std::strerror(errno) + ")";
-        if (file != nullptr) std::fclose(file);
+        if (fd >= 0) {
+            close(fd);
+            std::remove(part.c_str());
+        }
         return false;
     }
     st().rec.file = file;
-    st().rec.path = path;
+    st().rec.path = part;
+    st().rec.target = path;
     return true;
+}
+
+const std::string& recordingFile() { return st().rec.path; }
+
+void cancelRecording() {
+    auto& rec = st().rec;
+    if (rec.file == nullptr) return;
+    std::fclose(rec.file);
+    rec.file = nullptr;
+    std::remove(rec.path.c_str());
 }
 
 void startRecording() {
@@ -332,6 +365,7 @@ void startRecording() {
     s.width = backend::windowWidth();
     s.height = backend::windowHeight();
     s.rec.frame = Frame{};
+    writeLine("orrery-drift recording " + std::to_string(kFormatVersion));
     writeLine("seed " + std::to_string(startupSeed()));
     writeLine("window " + std::to_string(s.width) + " " + std::to_string(s.height) + " " +
               (backend::isFullscreen() ? "fullscreen" : "windowed"));
@@ -343,10 +377,17 @@ void finishRecording(const std::string& summary) {
     if (rec.file != nullptr) {
         writeLine("summary " + summary);
         flush();
-        if (rec.file != nullptr) {
-            if (std::fclose(rec.file) != 0)
-                logError("recording: could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
-            rec.file = nullptr;
+    }
+    // On disk whole before it takes the target's place.
+    if (rec.file != nullptr) {
+        const bool synced = fsync(fileno(rec.file)) == 0;
+        const bool closed = std::fclose(rec.file) == 0;
+        rec.file = nullptr;
+        if (!synced || !closed) {
+            logError("recording: could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
+        } else if (std::rename(rec.path.c_str(), rec.target.c_str()) != 0) {
+            logError("recording: could not rename \"" + rec.path + "\" to \"" + rec.target + "\" (" +
+                     std::strerror(errno) + "); the recording is under the first name");
         }
     }
     st().mode = Mode::Live;
@@ -363,6 +404,7 @@ void startReplay(Tape tape, Pace pace) {
     s.play.ended = s.play.tape.frames.empty();
 }
 
+const Tape& replayTape() { return st().play.tape; }
 bool replaying() { return st().mode == Mode::Replaying; }
 bool replayEnded() { return st().mode == Mode::Replaying && st().play.ended; }
 const std::string& replayProblem() { return st().play.problem; }

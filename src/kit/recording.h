@@ -16,12 +16,37 @@ namespace kit::recording {
 
 constexpr int kFormatVersion = 1;
 
+// What a recording may say, checked as it is read: far above anything a real
+// run writes, and small enough that no number the game or the kit derives
+// from them overflows or takes unbounded time or memory.
+constexpr int kMaxWindowSide = 16384;                // pixels, either side
+constexpr int64_t kMaxClockMs = int64_t{1} << 40;    // ms (35 years): exact in ns and in doubles
+constexpr int kMaxPointer = 1 << 20;                 // pixels from the window's corner, either way
+constexpr int kMaxKeyCode = 65535;                   // the kit's key codes
+constexpr size_t kMaxLineBytes = size_t{1} << 20;    // one frame's line
+constexpr size_t kMaxFrameTokens = size_t{1} << 16;  // values in one frame
+constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;
+
 // One value handed to the game, as a letter and its numbers (see the format).
 struct Token {
     char kind = 't';
     int64_t v[3] = {0, 0, 0};
-    std::vector<std::string> files;  // a file drop's names
 };
+
+// Every kind of value, one row each: its letter, how many numbers it carries
+// and the bounds of each, and whether it is an input event (fed at the start
+// of its frame, before the game's update). A new kind is a new row here, a
+// case in the replay's delivery and a writer in the recording's front.
+struct TokenKind {
+    char letter = 0;
+    int count = 0;  // numbers it carries; -1: dropped files' names, read and ignored
+    int64_t low[3] = {0, 0, 0};
+    int64_t high[3] = {0, 0, 0};
+    bool event = false;
+    const char* meaning = "";  // for messages
+};
+// The row of a letter; nullptr for one no recording holds.
+const TokenKind* tokenKind(char letter);
 
 // One line of a recording: start-up (frame 0) or one frame, in the order the
 // game met its values.
@@ -40,21 +65,36 @@ struct Tape {
     int64_t cutAfter = -1;  // cut short: the last whole frame; -1 when complete
 };
 
-// Reads and checks a whole recording. On a fault, returns false with one line
-// naming the source and the line.
+// Reads and checks a whole recording, a line at a time, within the bounds
+// above. On a fault, returns false with one line naming the source and the
+// line, every byte from the file in it escaped.
 bool readTape(std::istream& in, const std::string& source, Tape& tape, std::string& error);
+// The same from a file; anything but a regular file of at most kMaxFileBytes
+// is refused before a byte is read.
 bool loadTape(const std::string& path, Tape& tape, std::string& error);
 
 // ---- recording ----
-// Creates the file (before any window opens, so a bad path is found early).
+// A run is written to a file of its own beside the target, path + ".part-"
+// and a number, and renamed to path only when it ends: a file already at
+// path is replaced by a finished recording or not at all, and a run that is
+// killed leaves its recording up to its last whole frame under that name.
+//
+// Creates that file, empty (before any window opens, so a bad folder is
+// found early); refuses a path that names anything but a regular file.
 bool openRecording(const std::string& path, std::string& error);
-// Writes the start: the start-up seed and the window as it is now. From here
-// on, every value the kit hands the game goes into the file, a line a frame,
-// flushed at least twice a second. A failed write logs one line and the
-// recording stops; the game plays on.
+// The file being written: the temporary name until the run ends.
+const std::string& recordingFile();
+// Writes the start: the file's kind, the start-up seed and the window as it
+// is now. From here on, every value the kit hands the game goes into the
+// file, a line a frame, flushed at least twice a second. A failed write logs
+// one line and the recording stops, left under its temporary name; the game
+// plays on.
 void startRecording();
-// Appends the final summary (one line of JSON) and closes the file.
+// Appends the final summary (one line of JSON), closes the file and renames
+// it into place.
 void finishRecording(const std::string& summary);
+// Removes the file of a run that never started (the window did not open).
+void cancelRecording();
 
 // ---- replay ----
 // From here on the clock, the window size, the input events and the "is
@@ -64,6 +104,8 @@ void finishRecording(const std::string& summary);
 // run as fast as it is drawn (a video of it, made offscreen).
 enum class Pace { Recorded, AsFastAsDrawn };
 void startReplay(Tape tape, Pace pace = Pace::Recorded);
+// The tape being replayed (empty when none is).
+const Tape& replayTape();
 bool replaying();
 bool replayEnded();  // every frame of the tape has run
 // The first place where the game asked for something other than what the

@@ -1,87 +1,42 @@
 // The recording's text: a header, one line a frame, and the final summary.
-// Reading checks every line before anything runs; a last line without its
-// newline is the cut of a run that ended abruptly, not a fault.
+// Reading takes a line at a time within fixed bounds and checks every line
+// before anything runs; a last line without its newline is the cut of a run
+// that ended abruptly, not a fault.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
+#include "kit/printable.h"
 #include "kit/recording.h"
 
 namespace kit::recording {
 namespace {
 
 constexpr const char* kMagic = "orrery-drift recording";
+constexpr int64_t kSide = kMaxWindowSide;
+constexpr int64_t kPointer = kMaxPointer;
 
-// How many numbers each kind of token carries; -1 for a file drop's names.
-int valueCount(char kind) {
-    switch (kind) {
-        case 't':  // clock reading, ms
-        case 'p':  // "is playing": 0 or 1
-        case 'k':  // key pressed
-        case 'r':  // key released
-            return 1;
-        case 's':  // window size sampled before an event or a frame
-        case 'S':  // window size after a full-screen switch
-        case 'm':  // mouse moved
-        case 'z':  // window resized
-            return 2;
-        case 'd':  // mouse dragged: x, y, button
-        case 'b':  // button pressed
-        case 'u':  // button released
-            return 3;
-        case 'x':  // files dropped
-            return -1;
-        default:
-            return 0;
-    }
-}
-
-bool keepsPlain(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::strchr("/._-~", c) != nullptr;
-}
-
-// File names travel percent-encoded, so a name never holds a space or comma.
-std::string encodeName(const std::string& name) {
-    static const char* kHex = "0123456789ABCDEF";
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (keepsPlain(c)) {
-            out += ch;
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool decodeName(const std::string& text, std::string& name) {
-    name.clear();
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            name += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size()) return false;
-        const int hi = hexDigit(text[i + 1]);
-        const int lo = hexDigit(text[i + 2]);
-        if (hi < 0 || lo < 0) return false;
-        name += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
-    return true;
-}
+// The format's kinds of value. Window sizes may be 0 mid-run: some systems
+// report a minimised window so.
+const TokenKind kKinds[] = {
+    {'t', 1, {0}, {kMaxClockMs}, false, "a clock reading (ms, never decreasing)"},
+    {'p', 1, {0}, {1}, false, "an \"is playing\" answer (0 or 1)"},
+    {'s', 2, {0, 0}, {kSide, kSide}, false, "a window size"},
+    {'S', 2, {0, 0}, {kSide, kSide}, false, "a window size after a full-screen switch"},
+    {'k', 1, {0}, {kMaxKeyCode}, true, "a key press"},
+    {'r', 1, {0}, {kMaxKeyCode}, true, "a key release"},
+    {'m', 2, {-kPointer, -kPointer}, {kPointer, kPointer}, true, "a pointer move"},
+    {'d', 3, {-kPointer, -kPointer, 0}, {kPointer, kPointer, 7}, true, "a pointer drag"},
+    {'b', 3, {-kPointer, -kPointer, 0}, {kPointer, kPointer, 7}, true, "a button press"},
+    {'u', 3, {-kPointer, -kPointer, 0}, {kPointer, kPointer, 7}, true, "a button release"},
+    {'z', 2, {0, 0}, {kSide, kSide}, true, "a window resize"},
+    // Older recordings hold dropped files' names; the game never used them.
+    {'x', -1, {0}, {0}, true, "dropped files"},
+};
 
 template <typename T>
 bool parseWhole(std::string_view text, T& value) {
@@ -91,74 +46,259 @@ bool parseWhole(std::string_view text, T& value) {
     return ec == std::errc() && end == last && first != last;
 }
 
-std::vector<std::string_view> split(std::string_view text, char by) {
-    std::vector<std::string_view> parts;
+// Splits at each separator; empty parts are kept, so a doubled separator is
+// found as a fault.
+template <typename Each>
+void forEachPart(std::string_view text, char by, Each&& each) {
     size_t start = 0;
     while (true) {
         const size_t at = text.find(by, start);
-        parts.push_back(
-            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos) return parts;
+        each(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) return;
         start = at + 1;
     }
 }
 
-bool parseToken(std::string_view text, Token& token) {
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A dropped file's name as older builds wrote it: plain characters and %XX.
+bool isEncodedName(std::string_view text) {
     if (text.empty()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
+            i += 2;
+        } else if (!std::isalnum(static_cast<unsigned char>(c)) && std::strchr("/._-~", c) == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Parsed { Good, Malformed, OutOfBounds };
+
+Parsed parseToken(std::string_view text, Token& token) {
+    if (text.empty()) return Parsed::Malformed;
     token = Token{};
     token.kind = text[0];
-    const int count = valueCount(token.kind);
-    if (count == 0) return false;
+    const TokenKind* kind = tokenKind(token.kind);
+    if (kind == nullptr) return Parsed::Malformed;
     const std::string_view payload = text.substr(1);
-    if (count < 0) {
-        if (payload.empty()) return true;
-        for (const std::string_view part : split(payload, ',')) {
-            std::string name;
-            if (part.empty() || !decodeName(std::string(part), name)) return false;
-            token.files.push_back(name);
+    if (kind->count < 0) {
+        bool good = true;
+        if (!payload.empty())
+            forEachPart(payload, ',', [&good](std::string_view n) { good &= isEncodedName(n); });
+        return good ? Parsed::Good : Parsed::Malformed;
+    }
+    int count = 0;
+    bool good = true;
+    forEachPart(payload, ',', [&](std::string_view part) {
+        if (count < kind->count) good &= parseWhole(part, token.v[count]);
+        ++count;
+    });
+    if (!good || count != kind->count) return Parsed::Malformed;
+    for (int i = 0; i < count; ++i) {
+        if (token.v[i] < kind->low[i] || token.v[i] > kind->high[i]) return Parsed::OutOfBounds;
+    }
+    return Parsed::Good;
+}
+
+std::string boundsOf(const TokenKind& kind) {
+    std::string text;
+    for (int i = 0; i < kind.count; ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(kind.low[i]) + " to " + std::to_string(kind.high[i]);
+    }
+    return text;
+}
+
+// One line of the file, read a byte at a time from the stream's buffer so
+// that nothing longer than the bound is ever held.
+enum class LineEnd { Newline, Cut, TooLong };
+
+LineEnd nextLine(std::streambuf& in, std::string& line, uint64_t& bytesRead) {
+    line.clear();
+    while (true) {
+        const auto c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) return LineEnd::Cut;
+        ++bytesRead;
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            return LineEnd::Newline;
         }
+        if (line.size() >= kMaxLineBytes) return LineEnd::TooLong;
+        line += static_cast<char>(c);
+    }
+}
+
+// Reads the lines of one recording, naming the line of any fault.
+class TapeReader {
+public:
+    TapeReader(std::istream& in, const std::string& source, Tape& tape, std::string& error)
+        : in_(*in.rdbuf()), source_(source), tape_(tape), error_(error) {}
+
+    bool read() {
+        tape_ = Tape{};
+        if (!header()) return false;
+        while (true) {
+            const LineEnd end = next();
+            if (end == LineEnd::TooLong) return tooLong();
+            if (bytesRead_ > kMaxFileBytes)
+                return fail("the recording goes on past " + std::to_string(kMaxFileBytes >> 20) + " MB");
+            if (end == LineEnd::Cut) break;
+            if (line_.rfind("summary ", 0) == 0) return summary();
+            if (!frame()) return false;
+        }
+        if (tape_.frames.empty()) return fail("the recording holds no start-up line (frame 0)");
+        tape_.cutAfter = static_cast<int64_t>(tape_.frames.size()) - 1;
         return true;
     }
-    const auto parts = split(payload, ',');
-    if (static_cast<int>(parts.size()) != count) return false;
-    for (int i = 0; i < count; ++i) {
-        if (!parseWhole(parts[static_cast<size_t>(i)], token.v[i])) return false;
-    }
-    switch (token.kind) {
-        case 't':
-            return token.v[0] >= 0;
-        case 'p':
-            return token.v[0] == 0 || token.v[0] == 1;
-        case 's':
-        case 'S':
-        case 'z':
-            return token.v[0] >= 0 && token.v[1] >= 0;
-        default:
-            return true;
-    }
-}
 
-std::string shown(const std::string& line) {
-    constexpr size_t kShown = 60;
-    return "\"" + (line.size() > kShown ? line.substr(0, kShown) + "..." : line) + "\"";
-}
+private:
+    LineEnd next() {
+        ++number_;
+        return nextLine(in_, line_, bytesRead_);
+    }
+
+    bool fail(const std::string& what) {
+        error_ = "recording " + printable(source_, 200) + " line " + std::to_string(number_) + ": " + what;
+        return false;
+    }
+
+    bool tooLong() {
+        return fail("a line longer than " + std::to_string(kMaxLineBytes >> 10) + " KB, " + printable(line_));
+    }
+
+    // What the game is, the seed, the window.
+    bool header() {
+        LineEnd end = next();
+        if (end == LineEnd::TooLong || (end == LineEnd::Cut && !line_.empty()) ||
+            line_.rfind(std::string(kMagic) + " ", 0) != 0)
+            return fail(end == LineEnd::Cut && line_.empty()
+                            ? "the file is empty"
+                            : "not a recording of this game: " + printable(line_));
+        int version = 0;
+        if (!parseWhole(std::string_view(line_).substr(std::strlen(kMagic) + 1), version))
+            return fail("not a recording of this game: " + printable(line_));
+        if (version != kFormatVersion)
+            return fail("format version " + std::to_string(version) + " is not one this game reads (" +
+                        std::to_string(kFormatVersion) + ")");
+
+        if (next() != LineEnd::Newline) return fail("the recording ends before its seed and window lines");
+        {
+            std::string_view parts[3];
+            if (split(line_, parts) != 2 || parts[0] != "seed" || !parseWhole(parts[1], tape_.seed))
+                return fail("expected \"seed N\" (0 to 4294967295), got " + printable(line_));
+        }
+        if (next() != LineEnd::Newline) return fail("the recording ends before its window line");
+        std::string_view parts[5];
+        const bool good = split(line_, parts) == 4 && parts[0] == "window" &&
+                          parseWhole(parts[1], tape_.width) && parseWhole(parts[2], tape_.height) &&
+                          (parts[3] == "windowed" || parts[3] == "fullscreen");
+        if (!good)
+            return fail("expected \"window WIDTH HEIGHT windowed|fullscreen\", got " + printable(line_));
+        if (tape_.width < 1 || tape_.width > kMaxWindowSide || tape_.height < 1 ||
+            tape_.height > kMaxWindowSide)
+            return fail("the window " + printable(line_) + " is not 1 to " + std::to_string(kMaxWindowSide) +
+                        " pixels each way");
+        tape_.fullscreen = parts[3] == "fullscreen";
+        return true;
+    }
+
+    // Splits at single spaces into at most N parts; returns how many there
+    // were (N when there were more).
+    template <size_t N>
+    static size_t split(std::string_view text, std::string_view (&parts)[N]) {
+        size_t count = 0;
+        forEachPart(text, ' ', [&](std::string_view part) {
+            if (count < N) parts[count] = part;
+            if (count < N) ++count;
+        });
+        return count;
+    }
+
+    bool frame() {
+        const int64_t expected = static_cast<int64_t>(tape_.frames.size());
+        Frame frame;
+        bool first = true;
+        bool good = true;
+        forEachPart(line_, ' ', [&](std::string_view part) {
+            if (!good) return;
+            if (first) {
+                first = false;
+                good = parseWhole(part, frame.number) && frame.number == expected;
+                if (!good) fail("expected frame " + std::to_string(expected) + ", got " + printable(line_));
+                return;
+            }
+            good = token(part, expected, frame);
+        });
+        if (!good) return false;
+        tape_.frames.push_back(std::move(frame));
+        return true;
+    }
+
+    bool token(std::string_view text, int64_t frameNumber, Frame& frame) {
+        const std::string where = "frame " + std::to_string(frameNumber);
+        if (frame.tokens.size() >= kMaxFrameTokens)
+            return fail(where + " holds more than " + std::to_string(kMaxFrameTokens) + " values");
+        Token token;
+        const Parsed parsed = parseToken(text, token);
+        if (parsed == Parsed::Malformed) return fail(where + " has a malformed value " + printable(text));
+        const TokenKind& kind = *tokenKind(token.kind);
+        if (parsed == Parsed::OutOfBounds)
+            return fail(where + " has " + kind.meaning + " out of bounds: " + printable(text) + " (" +
+                        boundsOf(kind) + ")");
+        if (token.kind == 't') {
+            if (token.v[0] < lastClock_)
+                return fail(where + " has a clock reading " + printable(text) +
+                            " before the one before it (" + std::to_string(lastClock_) + ")");
+            lastClock_ = token.v[0];
+        }
+        // Dropped files' names are the sender's: they are neither kept nor handed on.
+        if (kind.count < 0) return true;
+        frame.tokens.push_back(token);
+        return true;
+    }
+
+    bool summary() {
+        if (tape_.frames.empty()) return fail("the summary comes before the start-up line (frame 0)");
+        tape_.summary = line_.substr(std::strlen("summary "));
+        if (tape_.summary.empty() || tape_.summary.front() != '{' || tape_.summary.back() != '}') {
+            tape_.summary.clear();
+            return fail("expected \"summary {...}\", got " + printable(line_));
+        }
+        const LineEnd end = next();
+        if (end != LineEnd::Cut || !line_.empty()) return fail("nothing may follow the summary");
+        return true;
+    }
+
+    std::streambuf& in_;
+    const std::string& source_;
+    Tape& tape_;
+    std::string& error_;
+    std::string line_;
+    int64_t number_ = 0;  // of the line read last, from 1
+    uint64_t bytesRead_ = 0;
+    int64_t lastClock_ = 0;
+};
 
 }  // namespace
+
+const TokenKind* tokenKind(char letter) {
+    for (const TokenKind& kind : kKinds) {
+        if (kind.letter == letter) return &kind;
+    }
+    return nullptr;
+}
 
 std::string formatFrame(const Frame& frame) {
     std::string line = std::to_string(frame.number);
     for (const Token& token : frame.tokens) {
         line += ' ';
         line += token.kind;
-        const int count = valueCount(token.kind);
-        if (count < 0) {
-            for (size_t i = 0; i < token.files.size(); ++i) {
-                if (i > 0) line += ',';
-                line += encodeName(token.files[i]);
-            }
-            continue;
-        }
-        for (int i = 0; i < count; ++i) {
+        const TokenKind* kind = tokenKind(token.kind);
+        for (int i = 0; kind != nullptr && i < kind->count; ++i) {
             if (i > 0) line += ',';
             line += std::to_string(token.v[i]);
         }
@@ -167,96 +307,34 @@ std::string formatFrame(const Frame& frame) {
 }
 
 bool readTape(std::istream& in, const std::string& source, Tape& tape, std::string& error) {
-    tape = Tape{};
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
-        error = "recording \"" + source + "\": read error";
+    if (in.rdbuf() == nullptr) {
+        error = "cannot read recording " + printable(source, 200);
         return false;
     }
-    const std::string text = all.str();
-    // Whole lines only: what follows the last newline is a cut.
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1) {
-        std::string line = text.substr(start, at - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    const bool partialLast = start < text.size();
-
-    auto fail = [&](size_t index, const std::string& what) {
-        error = "recording \"" + source + "\" line " + std::to_string(index + 1) + ": " + what;
-        return false;
-    };
-    if (lines.empty() && !partialLast) return fail(0, "the file is empty");
-    if (lines.empty()) return fail(0, "not a recording of this game: " + shown(text.substr(start)));
-
-    // The header: what the game is, the seed, the window.
-    int version = 0;
-    {
-        const std::string& line = lines[0];
-        const std::string prefix = std::string(kMagic) + " ";
-        if (line.rfind(prefix, 0) != 0 || !parseWhole(std::string_view(line).substr(prefix.size()), version))
-            return fail(0, "not a recording of this game: " + shown(line));
-        if (version != kFormatVersion)
-            return fail(0, "format version " + std::to_string(version) + " is not one this game reads (" +
-                               std::to_string(kFormatVersion) + ")");
-    }
-    if (lines.size() < 3) {
-        return fail(lines.size(), "the recording ends before its seed and window lines");
-    }
-    {
-        const auto parts = split(lines[1], ' ');
-        if (parts.size() != 2 || parts[0] != "seed" || !parseWhole(parts[1], tape.seed))
-            return fail(1, "expected \"seed N\" (0 to 4294967295), got " + shown(lines[1]));
-    }
-    {
-        const auto parts = split(lines[2], ' ');
-        if (parts.size() != 4 || parts[0] != "window" || !parseWhole(parts[1], tape.width) ||
-            !parseWhole(parts[2], tape.height) || tape.width <= 0 || tape.height <= 0 ||
-            (parts[3] != "windowed" && parts[3] != "fullscreen"))
-            return fail(2, "expected \"window WIDTH HEIGHT windowed|fullscreen\", got " + shown(lines[2]));
-        tape.fullscreen = parts[3] == "fullscreen";
-    }
-
-    size_t index = 3;
-    for (; index < lines.size(); ++index) {
-        const std::string& line = lines[index];
-        if (line.rfind("summary ", 0) == 0) break;
-        const auto parts = split(line, ' ');
-        Frame frame;
-        const int64_t expected = static_cast<int64_t>(tape.frames.size());
-        if (!parseWhole(parts[0], frame.number) || frame.number != expected)
-            return fail(index, "expected frame " + std::to_string(expected) + ", got " + shown(line));
-        for (size_t i = 1; i < parts.size(); ++i) {
-            Token token;
-            if (!parseToken(parts[i], token))
-                return fail(index, "frame " + std::to_string(expected) + " has a malformed value \"" +
-                                       std::string(parts[i]) + "\"");
-            frame.tokens.push_back(std::move(token));
-        }
-        tape.frames.push_back(std::move(frame));
-    }
-    if (tape.frames.empty() && index < lines.size())
-        return fail(index, "the summary comes before the start-up line (frame 0)");
-    if (index < lines.size()) {
-        tape.summary = lines[index].substr(std::strlen("summary "));
-        if (tape.summary.empty() || tape.summary.front() != '{' || tape.summary.back() != '}')
-            return fail(index, "expected \"summary {...}\", got " + shown(lines[index]));
-        if (index + 1 < lines.size()) return fail(index + 1, "nothing may follow the summary");
-        if (partialLast) return fail(index + 1, "nothing may follow the summary");
-    } else {
-        if (tape.frames.empty()) return fail(index, "the recording holds no start-up line (frame 0)");
-        tape.cutAfter = static_cast<int64_t>(tape.frames.size()) - 1;
-    }
-    return true;
+    return TapeReader(in, source, tape, error).read();
 }
 
 bool loadTape(const std::string& path, Tape& tape, std::string& error) {
+    const std::string name = printable(path, 200);
+    // A device, a folder or a pipe is refused before it is opened: opening a
+    // pipe would wait for a writer, and reading a device may never end.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        error = "cannot read recording " + name + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "recording " + name + " is not a regular file";
+        return false;
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+        error = "recording " + name + " is " + std::to_string(info.st_size >> 20) + " MB, more than the " +
+                std::to_string(kMaxFileBytes >> 20) + " MB a recording may hold";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        error = "cannot read recording \"" + path + "\"";
+        error = "cannot read recording " + name;
         return false;
     }
     return readTape(file, path, tape, error);

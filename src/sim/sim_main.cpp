@@ -2,6 +2,7 @@
 // and reproducing a run exactly. See simUsage() for the options.
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/sim_options.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
             std::cerr << "sim: " << error << '\n';
             return 2;
         }
-        return replaySim(parsed.options, tape, std::cout, std::cerr);
+        return replaySim(parsed.options, std::move(tape), std::cout, std::cerr);
     }
     std::vector<PointerMove> path;
     if (!parsed.options.pointerFile.empty()) {

@@ -3,16 +3,23 @@
 // names the culprit.
 #include "sim/sim_options.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
 
+#include "kit/printable.h"
 #include "options/game_options.h"
 
 namespace {
+
+constexpr size_t kMaxPointerLine = 4096;
 
 template <typename T>
 bool parseNumber(const std::string& text, T& value) {
@@ -140,10 +147,28 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
     return result;
 }
 
+// One line of at most kMaxPointerLine bytes; false at the end of the input or
+// at a longer line (tooLong set).
+bool nextPointerLine(std::streambuf& in, std::string& line, bool& tooLong) {
+    line.clear();
+    for (auto c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        if (c == '\n') return true;
+        if (line.size() >= kMaxPointerLine) {
+            tooLong = true;
+            return false;
+        }
+        line += static_cast<char>(c);
+    }
+    return !line.empty();
+}
+
 bool readPointerPath(std::istream& in, const std::string& source, std::vector<PointerMove>& moves,
                      std::string& error) {
     std::string line;
-    for (int64_t number = 1; std::getline(in, line); ++number) {
+    bool tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    int64_t number = 1;
+    for (; buffer != nullptr && nextPointerLine(*buffer, line, tooLong); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
@@ -155,13 +180,18 @@ bool readPointerPath(std::istream& in, const std::string& source, std::vector<Po
         const bool good = !y.empty() && !(fields >> extra) && parseNumber(frame, move.frame) &&
                           move.frame >= 0 && parseNumber(x, move.x) && parseNumber(y, move.y);
         if (!good) {
-            error = "pointer file " + quoted(source) + " line " + std::to_string(number) +
-                    ": expected \"frame x y\" (whole numbers, frame 0 or more), got " + quoted(line);
+            error = "pointer file " + kit::printable(source, 200) + " line " + std::to_string(number) +
+                    ": expected \"frame x y\" (whole numbers, frame 0 or more), got " + kit::printable(line);
             return false;
         }
         moves.push_back(move);
     }
-    if (in.bad()) {
+    if (tooLong) {
+        error = "pointer file " + kit::printable(source, 200) + " line " + std::to_string(number) +
+                ": longer than " + std::to_string(kMaxPointerLine) + " bytes, " + kit::printable(line);
+        return false;
+    }
+    if (buffer == nullptr || in.bad()) {
         error = "pointer file " + quoted(source) + ": read error";
         return false;
     }
@@ -169,9 +199,19 @@ bool readPointerPath(std::istream& in, const std::string& source, std::vector<Po
 }
 
 bool loadPointerPath(const std::string& path, std::vector<PointerMove>& moves, std::string& error) {
+    // Opening a pipe would wait for a writer; reading a device may not end.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        error = "cannot read pointer file " + kit::printable(path, 200) + " (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "cannot read pointer file " + kit::printable(path, 200) + " (not a regular file)";
+        return false;
+    }
     std::ifstream file(path);
     if (!file) {
-        error = "cannot read pointer file " + quoted(path);
+        error = "cannot read pointer file " + kit::printable(path, 200);
         return false;
     }
     return readPointerPath(file, path, moves, error);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "game/globals.h"
 #include "game/ofApp.h"
@@ -164,19 +165,19 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
     return out.good() ? 0 : 1;
 }
 
-int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::ostream& out,
-              std::ostream& err) {
+int replaySim(const SimOptions& options, kit::recording::Tape tape, std::ostream& out, std::ostream& err) {
     namespace rec = kit::recording;
     freshProcess(tape.width, tape.height);
     SoundTrail sounds(options.sounds, nullptr);
     kit::setFullscreen(tape.fullscreen);
     kit::srand(tape.seed);
-    rec::startReplay(tape);
+    rec::startReplay(std::move(tape));
+    const rec::Tape& played = rec::replayTape();
     auto app = newApp();
     ofBaseApp& deck = rec::front(*app);
     kit::headless::runSetup(deck);
     sounds.take();
-    const auto last = static_cast<int64_t>(tape.frames.size()) - 1;
+    const auto last = static_cast<int64_t>(played.frames.size()) - 1;
     while (!rec::replayEnded()) {
         const int64_t frame = rec::frameCount() + 1;
         recordDrawsOf(options, summarised(options, frame, last));
@@ -192,9 +193,10 @@ int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::
     if (!rec::replayProblem().empty()) {
         err << "sim: the game went another way than the recording at " << rec::replayProblem() << '\n';
         status = 1;
-    } else if (tape.cutAfter >= 0) {
-        err << "sim: the recording was cut short; replayed its " << tape.cutAfter << " whole frames\n";
-    } else if (simSummary(*app, frames, false).dump() != tape.summary) {
+    } else if (played.cutAfter >= 0) {
+        err << "sim: the recording was cut short and holds no summary; replayed its " << played.cutAfter
+            << " whole frames, but nothing was checked\n";
+    } else if (simSummary(*app, frames, false).dump() != played.summary) {
         err << "sim: the replay ends differently from the recording\n";
         status = 1;
     }

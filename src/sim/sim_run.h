@@ -36,6 +36,6 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
 // Replays a recording on the headless kit: its seed, window, clock readings,
 // input and "is playing" answers in place of the options' own. Writes the
 // summaries to out and any disagreement with the recording to err; returns 0
-// when the replay ends as the recording does, 1 otherwise.
-int replaySim(const SimOptions& options, const kit::recording::Tape& tape, std::ostream& out,
-              std::ostream& err);
+// when the replay ends as the recording does, 1 otherwise. The tape is
+// moved in: a long recording is never held twice.
+int replaySim(const SimOptions& options, kit::recording::Tape tape, std::ostream& out, std::ostream& err);

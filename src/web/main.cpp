@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/ofApp.h"
@@ -21,7 +22,6 @@ namespace {
 namespace rec = kit::recording;
 
 ofApp* running = nullptr;
-rec::Tape tape;  // the recording being replayed
 
 std::string summaryNow(bool withBodies) {
     if (!running) return "{}";
@@ -39,7 +39,7 @@ void replayEnded() {
     const std::string summary = summaryNow(false);
     std::string problem = rec::replayProblem();
     if (problem.empty() && !rec::replayEnded()) problem = "the replay stopped early";
-    tellReplayEnded(summary.c_str(), tape.summary.c_str(), problem.c_str());
+    tellReplayEnded(summary.c_str(), rec::replayTape().summary.c_str(), problem.c_str());
 }
 
 }  // namespace
@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     }
     const GameOptions& options = parsed.options;
     const bool replay = !options.replayFile.empty();
+    rec::Tape tape;
     if (replay) {
         std::string error;
         if (!rec::loadTape(options.replayFile, tape, error)) {
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
                          kGameName))
         return 1;
     if (replay) {
-        rec::startReplay(tape);
+        rec::startReplay(std::move(tape));
         kit::web::whenRunEnds(replayEnded);
     }
     // Lives as long as the page: the browser owns the loop from here on.

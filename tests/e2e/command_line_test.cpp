@@ -233,5 +233,85 @@ TEST_F(GameWithOptions, ARecordedRunReplaysToTheSameSummaryInTheRunnerAndInAWind
     EXPECT_EQ(summaryOf(replay.process()), recorded);
 }
 
+// The first frames of a real recording, then frames whose clock reads a
+// moment 31 years on, and no summary.
+std::string farOffRecording() {
+    std::istringstream real(readFile(std::string(ORRERY_TEST_DATA) + "/wander.rec"));
+    std::string text;
+    std::string line;
+    for (int n = 0; n < 7 && std::getline(real, line); ++n) {
+        // Three lines of header, frames 0 and 1 as recorded, 2 and 3 moved on.
+        if (n < 5) {
+            text += line + "\n";
+            continue;
+        }
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        text += word;
+        while (words >> word)
+            text += word[0] == 't' ? " t" + std::to_string(1000000000000 + std::stoll(word.substr(1)))
+                                   : " " + word;
+        text += "\n";
+    }
+    return text;
+}
+
+TEST_F(GameWithOptions, AReplayWaitingForAFarOffMomentEndsOnEscWithinASecond) {
+    TempDir dir;
+    const std::string recording = dir.file("far.rec");
+    std::ofstream(recording) << farOffRecording();
+    GameRun replay({"--replay", recording});
+    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 20s));
+    ASSERT_TRUE(replay.process().running()) << replay.process().err();
+    // Past the recording's first frames, into the long wait.
+    std::this_thread::sleep_for(4s);
+    xdotool({"keydown", "Escape"});
+    const auto pressed = Clock::now();
+    xdotool({"keyup", "Escape"});
+    ASSERT_TRUE(replay.process().wait(10s)) << "the replay did not answer Esc";
+    EXPECT_EQ(replay.process().exitCode(), 0) << replay.process().err();
+    EXPECT_LT(replay.process().exitedAt() - pressed, 1s);
+    EXPECT_NE(replay.process().err().find("replay stopped at frame 2 of 3"), std::string::npos)
+        << replay.process().err();
+
+    // The runner plays the same recording through at once. The leap in time
+    // sends the game another way than the recording took (fewer clock
+    // readings in frame 3), which it reports.
+    Process sim({simPath(), "--replay", recording});
+    ASSERT_TRUE(sim.wait(30s));
+    EXPECT_EQ(sim.exitCode(), 1) << sim.describeEnd() << sim.err();
+    EXPECT_EQ(summaryOf(sim).rfind("{\"frame\":3,", 0), 0u) << sim.out();
+    EXPECT_EQ(lines(sim.err()).size(), 1u) << sim.err();
+}
+
+// An existing file at the recording's place stays as it was until the run
+// ends; a run killed on the way leaves a recording that replays.
+TEST_F(GameWithOptions, ARecordingKilledMidRunLeavesTheOldFileAndReplaysToItsLastWholeFrame) {
+    TempDir dir;
+    const std::string target = dir.file("existing.rec");
+    const std::string earlier = readFile(std::string(ORRERY_TEST_DATA) + "/wander.rec");
+    std::ofstream(target) << earlier;
+    GameRun game({"--seed", "20", "--record", target});
+    ASSERT_TRUE(game.open()) << game.process().err();
+    game.pointerAt(game.centre().first + 150, game.centre().second);
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(readFile(target), earlier);
+    kill(game.process().pid(), SIGKILL);
+    ASSERT_TRUE(game.process().wait(5s));
+
+    EXPECT_EQ(readFile(target), earlier);
+    std::vector<std::string> parts;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+        if (entry.path().filename().string().rfind("existing.rec.part-", 0) == 0)
+            parts.push_back(entry.path());
+    ASSERT_EQ(parts.size(), 1u);
+    Process sim({simPath(), "--replay", parts[0]});
+    ASSERT_TRUE(sim.wait(30s));
+    EXPECT_EQ(sim.exitCode(), 0) << sim.err();
+    EXPECT_EQ(sim.out().rfind("{\"frame\":", 0), 0u) << sim.out();
+    EXPECT_NE(sim.err().find("cut short"), std::string::npos) << sim.err();
+}
+
 }  // namespace
 }  // namespace e2e

@@ -170,6 +170,21 @@ TEST(GameWithoutDisplay, SaysSoInOneLineAndEndsWithAFailureStatus) {
     EXPECT_EQ(game.out(), "");
 }
 
+// A recording asked for over an existing file leaves it as it was when the
+// run never starts, and nothing beside it.
+TEST(GameWithoutDisplay, LeavesAnExistingRecordingAsItWas) {
+    TempDir dir;
+    const std::string target = dir.file("existing.rec");
+    const std::string earlier = readFile(std::string(ORRERY_TEST_DATA) + "/wander.rec");
+    std::ofstream(target) << earlier;
+    Process game({gamePath(), "--record", target},
+                 {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"ALSOFT_DRIVERS", "null"}});
+    ASSERT_TRUE(game.wait(20s));
+    EXPECT_EQ(game.exitCode(), 1) << game.describeEnd();
+    EXPECT_EQ(readFile(target), earlier);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
 TEST(GameWithoutOpenGl21, SaysSoInOneLineAndEndsWithAFailureStatus) {
     // Mesa can be told to offer an older OpenGL than the game asks for.
     Process game(

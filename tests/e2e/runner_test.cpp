@@ -105,6 +105,10 @@ TEST_P(RunnerBadInput, IsRefusedWithOneClearLineAndStatusTwo) {
     ASSERT_EQ(message.size(), 1u) << sim.err();
     EXPECT_EQ(message[0].rfind("sim: ", 0), 0u) << message[0];
     for (const auto& word : c.words) EXPECT_NE(message[0].find(word), std::string::npos) << message[0];
+    for (const char ch : sim.err())
+        EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f))
+            << "a raw control byte on the terminal: " << ::testing::PrintToString(sim.err());
+    EXPECT_LT(sim.err().size(), 400u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,7 +130,33 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--replay", "@"},
                  "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t17\n2 t34 m3\n",
                  {"line 6", "\"m3\""}},
-        BadInput{"ReplayWithASeed", {"--replay", "@", "--seed", "4"}, "", {"--replay", "--seed"}}),
+        BadInput{"ReplayWithASeed", {"--replay", "@", "--seed", "4"}, "", {"--replay", "--seed"}},
+        // Recordings crafted to harm whoever opens them.
+        BadInput{"ReplayOfAHugeWindow",
+                 {"--replay", "@"},
+                 "orrery-drift recording 1\nseed 4\nwindow 1024 100000 windowed\n0 p0\n",
+                 {"line 3", "1 to 16384"}},
+        BadInput{"ReplayOfADevice", {"--replay", "/dev/zero"}, "", {"\"/dev/zero\" is not a regular file"}},
+        BadInput{"ReplayOfAFolder", {"--replay", "/"}, "", {"\"/\" is not a regular file"}},
+        BadInput{"ReplayOfTerminalControlBytes",
+                 {"--replay", "@"},
+                 "orrery-drift recording 1\nseed \x1b]2;owned\x07\x1b[2J\x9b"
+                 "1m\n",
+                 {"line 2", "\\x1b]2;owned\\x07\\x1b[2J\\x9b1m"}},
+        BadInput{"ReplayOfASizeThatWraps",
+                 {"--replay", "@"},
+                 "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t17 "
+                 "s4294967295,4294967295\n",
+                 {"line 5", "s4294967295,4294967295", "0 to 16384"}},
+        BadInput{"ReplayOfAClockPastItsBound",
+                 {"--replay", "@"},
+                 "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t9300000000000\n",
+                 {"line 5", "t9300000000000", "1099511627776"}},
+        BadInput{"ReplayOfAVeryLongValue",
+                 {"--replay", "@"},
+                 "orrery-drift recording 1\nseed 4\nwindow 1024 768 windowed\n0 p0\n1 t17 m" +
+                     std::string(100000, '9') + "\n",
+                 {"line 5", "..."}}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
 }  // namespace

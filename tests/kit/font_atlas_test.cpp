@@ -61,6 +61,26 @@ TEST(FontAtlas, SizeScalesTheGlyphs) {
     EXPECT_NEAR(large.glyphs['m'].advance, 4 * small.glyphs['m'].advance, 4);
 }
 
+// A font sized from a window draws no larger than the browser's largest
+// baked atlas, however tall the window; the atlas itself refuses sizes it
+// could not hold.
+TEST(FontAtlas, AFontAskedForHugeGlyphsIsRasterisedAtTheLargestSize) {
+    struct Case {
+        int asked;
+        int rasterised;
+    };
+    for (const Case c : {Case{30, 30}, Case{64, 64}, Case{65, 64}, Case{4000, 64}, Case{2147483647, 64}}) {
+        ofTrueTypeFont font;
+        ASSERT_TRUE(font.load("spartan.ttf", c.asked)) << c.asked;
+        EXPECT_EQ(font.getSize(), c.asked);
+        EXPECT_EQ(font.atlas()->size, c.rasterised) << c.asked;
+    }
+    kit::FontAtlas atlas;
+    ASSERT_TRUE(kit::buildFontAtlas(dataFont("spartan.ttf"), 256, true, atlas));
+    EXPECT_LE(atlas.height, 1 << 14);
+    EXPECT_FALSE(kit::buildFontAtlas(dataFont("spartan.ttf"), 257, true, atlas));
+}
+
 TEST(FontAtlas, WithoutAntialiasingCoverageIsAllOrNothing) {
     kit::FontAtlas atlas;
     ASSERT_TRUE(kit::buildFontAtlas(dataFont("spartan.ttf"), 24, false, atlas));

@@ -106,6 +106,19 @@ TEST(Replay, TheRunnerEndsARecordingWithTheRecordedSummaryByteForByte) {
     }
 }
 
+// The game does nothing with a dropped file; its name is the player's own.
+TEST(Replay, ADroppedFileLeavesNoTraceInTheRecording) {
+    const TempFile file("replay");
+    const std::string summary = recordGame(file.path, 12, 600);
+    const std::string text = readAll(file.path);
+    EXPECT_EQ(text.find("map"), std::string::npos);
+    EXPECT_EQ(text.find(" x"), std::string::npos);
+    EXPECT_EQ(text.find("tmp"), std::string::npos);
+    const Replay r = replay(load(file.path));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.last(), summary);
+}
+
 TEST(Replay, EveryNFramesGivesTheSummariesOfThoseFrames) {
     const TempFile file("replay");
     recordGame(file.path, 11, 300);
@@ -166,7 +179,9 @@ TEST(Replay, ARecordingCutShortReplaysToItsLastWholeFrameAndSaysSo) {
 
     const Replay r = replay(tape);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "sim: the recording was cut short; replayed its 300 whole frames\n");
+    EXPECT_EQ(r.err,
+              "sim: the recording was cut short and holds no summary; replayed its 300 whole frames, but "
+              "nothing was checked\n");
     EXPECT_EQ(r.out.rfind("{\"frame\":300,", 0), 0u) << r.out;
 }
 
@@ -220,18 +235,19 @@ TEST(Replay, ARecordingThatCanNoLongerBeWrittenStopsWithOneLineAndTheGamePlaysOn
     ofBaseApp& deck = rec::front(*app);
     kit::headless::runSetup(deck);
     kit::headless::runFrames(deck, 120, 1000.0 / 60.0);  // two seconds: flushed up to 1.5 s
-    const std::string written = readAll(file.path);
+    const std::string written = readAll(rec::recordingFile());
     ASSERT_NE(written.find("\n80 "), std::string::npos) << written;
 
-    std::remove(file.path.c_str());
+    const std::string part = rec::recordingFile();
+    std::remove(part.c_str());
     kit::headless::runFrames(deck, 600, 1000.0 / 60.0);
     EXPECT_EQ(rec::frameCount(), 720);
     int lines = 0;
     for (const auto& line : kit::headless::logLines()) {
         if (line.text.rfind("recording: ", 0) != 0) continue;
         ++lines;
-        EXPECT_EQ(line.text, "recording: the file \"" + file.path +
-                                 "\" was removed; the game plays on without recording");
+        EXPECT_EQ(line.text,
+                  "recording: the file \"" + part + "\" was removed; the game plays on without recording");
     }
     EXPECT_EQ(lines, 1);
     rec::finishRecording("{}");
@@ -266,4 +282,55 @@ TEST(Replay, TheRunnersOwnRecordingChangesNothingAndReplaysToTheSummaryItPrinted
     const Replay r = replay(tape);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, recorded.str());
+}
+
+// A file at the recording's place is replaced by a finished recording or not
+// at all: the run goes to a name of its own beside it until it ends.
+TEST(Replay, ARecordingReplacesAnExistingFileOnlyWhenTheRunEnds) {
+    const TempFile file("replay");
+    std::ofstream(file.path) << "an earlier run\n";
+    kit::headless::reset();
+    resetProcessState();
+    kit::chooseStartupSeed(9);
+    kit::openWindow(1024, 768, kit::WindowMode::Windowed, "test");
+    std::string error;
+    ASSERT_TRUE(rec::openRecording(file.path, error)) << error;
+    const std::string part = rec::recordingFile();
+    EXPECT_EQ(part.rfind(file.path + ".part-", 0), 0u) << part;
+    rec::startRecording();
+    auto app = std::make_unique<ofApp>();
+    ofBaseApp& deck = rec::front(*app);
+    kit::headless::runSetup(deck);
+    kit::headless::runFrames(deck, 120, 1000.0 / 60.0);
+    EXPECT_EQ(readAll(file.path), "an earlier run\n");
+    EXPECT_EQ(readAll(part).rfind("orrery-drift recording 1\nseed 9\n", 0), 0u);
+
+    const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
+    rec::finishRecording(summary);
+    EXPECT_FALSE(std::ifstream(part).good()) << "the temporary name is gone";
+    const rec::Tape tape = load(file.path);
+    EXPECT_EQ(tape.summary, summary);
+    EXPECT_EQ(replay(tape).status, 0);
+    rec::stop();
+}
+
+TEST(Replay, ARecordingThatNeverStartedLeavesNothingBehind) {
+    const TempFile file("replay");
+    std::ofstream(file.path) << "an earlier run\n";
+    std::string error;
+    ASSERT_TRUE(rec::openRecording(file.path, error)) << error;
+    const std::string part = rec::recordingFile();
+    EXPECT_TRUE(std::ifstream(part).good());
+    rec::cancelRecording();
+    EXPECT_FALSE(std::ifstream(part).good());
+    EXPECT_EQ(readAll(file.path), "an earlier run\n");
+    rec::stop();
+}
+
+TEST(Replay, ARecordingIsNeverWrittenOverADeviceOrAFolder) {
+    for (const std::string path : {"/dev/null", "/tmp"}) {
+        std::string error;
+        EXPECT_FALSE(rec::openRecording(path, error)) << path;
+        EXPECT_EQ(error, "cannot write recording \"" + path + "\" (not a regular file)");
+    }
 }

@@ -116,14 +116,32 @@ TEST(SimOptions, MalformedPointerPathNamesTheFileAndLine) {
         {"1 2.5 3\n", 1},
         {"1 2 99999999999\n", 1},
         {"1 2 3\n2 3 4\n3 4 y\n", 3},
+        {"1 2 3\n1 \x1b[2J 3\n", 2},
+        {"1 2 3\n" + std::string(5000, '1') + "\n", 2},
+        {std::string(1 << 20, '\0'), 1},
     };
     for (const Case& c : cases) {
         std::istringstream in(c.text);
         std::vector<PointerMove> moves;
         std::string error;
-        EXPECT_FALSE(readPointerPath(in, "walk.txt", moves, error)) << c.text;
+        EXPECT_FALSE(readPointerPath(in, "walk.txt", moves, error)) << c.text.substr(0, 100);
         EXPECT_NE(error.find("\"walk.txt\" line " + std::to_string(c.line) + ":"), std::string::npos)
             << error;
+        // Shown short, and nothing in it a terminal acts on.
+        EXPECT_LT(error.size(), 400u) << error;
+        for (const char ch : error) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << error;
+    }
+}
+
+TEST(SimOptions, PointerPathsReadToTheirLastLineWithOrWithoutANewline) {
+    for (const std::string text : {"1 2 3\r\n4 5 6", "1 2 3\n4 5 6\n", "1 2 3\n\n4 5 6\n\n"}) {
+        std::istringstream in(text);
+        std::vector<PointerMove> moves;
+        std::string error;
+        ASSERT_TRUE(readPointerPath(in, "walk.txt", moves, error)) << error;
+        ASSERT_EQ(moves.size(), 2u) << text;
+        EXPECT_EQ(moves[1].frame, 4);
+        EXPECT_EQ(moves[1].y, 6);
     }
 }
 
@@ -131,5 +149,7 @@ TEST(SimOptions, UnreadablePointerFileIsNamed) {
     std::vector<PointerMove> moves;
     std::string error;
     EXPECT_FALSE(loadPointerPath("/nonexistent/walk.txt", moves, error));
-    EXPECT_NE(error.find("cannot read pointer file \"/nonexistent/walk.txt\""), std::string::npos) << error;
+    EXPECT_EQ(error, "cannot read pointer file \"/nonexistent/walk.txt\" (No such file or directory)");
+    EXPECT_FALSE(loadPointerPath("/dev/zero", moves, error));
+    EXPECT_EQ(error, "cannot read pointer file \"/dev/zero\" (not a regular file)");
 }

@@ -1,11 +1,12 @@
-// A file name of the test's own under the temporary folder, removed with the
-// object, so tests that run at once never share a path.
+// A file name, or a folder, of the test's own under the temporary folder,
+// removed with the object, so tests that run at once never share a path.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 struct TempFile {
@@ -18,4 +19,18 @@ struct TempFile {
     ~TempFile() { std::remove(path.c_str()); }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
+};
+
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const std::string& stem = "orrery") {
+        path = testing::TempDir() + stem + "-XXXXXX";
+        if (mkdtemp(path.data()) == nullptr) path.clear();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 };

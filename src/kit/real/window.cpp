@@ -7,6 +7,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -242,8 +243,19 @@ uint64_t elapsedMillis() {
 
 void requestClose() { real::requestClose(); }
 
+// In short steps with the window's events handled between them, so that Esc
+// and the window's close button answer however far off the moment is; the
+// events wait in the queue for the next frame, as any others.
 void waitUntilMillis(uint64_t ms) {
-    std::this_thread::sleep_until(startTime + std::chrono::milliseconds(ms));
+    constexpr uint64_t kStepMs = 50;
+    auto& w = win();
+    for (uint64_t now = elapsedMillis(); now < ms; now = elapsedMillis()) {
+        if (w.handle) {
+            glfwPollEvents();
+            if (glfwWindowShouldClose(w.handle)) return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms - now, kStepMs)));
+    }
 }
 
 }  // namespace backend
