@@ -1,6 +1,7 @@
 #!/bin/sh
-# Sets up, builds and runs every test: a normal build, a Release build with
-# its headless tests, then every test again in an AddressSanitizer +
+# Sets up, builds and runs every test: a normal build, a minute of fuzzing
+# for each reader of outside files, a Release build with its headless tests,
+# then every test again in an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, then the Debian package: built, checked,
 # installed on this machine, played and purged. Starts its own Xvfb for the
 # real-window tests; sound goes to OpenAL Soft's null or wave output.
@@ -38,6 +39,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRERY_TESTS=ON -DORRERY_BENCH=ON >/dev/null
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
+
+# The readers of files the game is handed, fuzzed for a minute each.
+scripts/fuzz.sh 60
 
 # The Release build, as the benchmarks are built: the benchmarks and the
 # headless tests, which run in it too, so the golden runs hold at every

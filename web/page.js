@@ -1,29 +1,109 @@
 // The page around the game (the game lays its canvas out itself): the
-// address's ?seed=N handed on as --seed N and ?replay=URL as a recording to
-// replay, "click to start" for the sound (browsers start audio only after a
-// gesture; the game runs behind it), and what the tests read: the time to
-// the first frame, the game's summary and a replay's end.
+// address's ?seed=N handed on as --seed N and ?replay=PATH as a recording to
+// replay (from this page's own server only, within a time and size limit),
+// "click to start" for the sound (browsers start audio only after a gesture;
+// the game runs behind it), one line in the page when the game cannot start,
+// and what the tests read: the time to the first frame, the game's summary
+// and a replay's end.
 'use strict';
 
 (function () {
   const canvas = document.getElementById('canvas');
   const start = document.getElementById('start');
+  const problem = document.getElementById('problem');
   const params = new URLSearchParams(location.search);
   const args = [];
   if (/^\d+$/.test(params.get('seed') || '')) args.push('--seed', params.get('seed'));
   const replay = params.get('replay');
   const preRun = [];
-  if (replay) {
-    // The recording goes into the game's file system before it starts.
-    args.push('--replay', '/replay.txt');
-    preRun.push(() => {
-      addRunDependency('replay');
-      fetch(replay)
-        .then((response) => (response.ok ? response.text() : Promise.reject(new Error(response.statusText))))
-        .then((text) => FS.writeFile('/replay.txt', text))
-        .catch((e) => console.error(`the recording ${replay} did not load: ${e.message}`))
-        .finally(() => removeRunDependency('replay'));
-    });
+
+  // The same bound the game puts on a recording file.
+  const kMaxRecordingBytes = 256 * 2 ** 20;
+  const kReplayTimeLimitMs = 15000;
+  const kReplayFile = '/replay.txt';
+
+  // One line in the page, as text, instead of the game.
+  function showProblem(text) {
+    start.classList.add('gone');
+    problem.textContent = text;
+    problem.hidden = false;
+  }
+  const shown = (text) => JSON.stringify(text.length > 80 ? `${text.slice(0, 80)}...` : text);
+
+  // A path on this page's own server, or null: a link must not make the page
+  // fetch from anywhere else on the player's behalf.
+  function ownPath(text) {
+    if (/^[a-z][a-z0-9+.-]*:/i.test(text) || /^[\\/][\\/]/.test(text) || /[\\\0-\x1f]/.test(text)) return null;
+    try {
+      const url = new URL(text, location.href);
+      return url.origin === location.origin ? url : null;
+    } catch {
+      return null;
+    }
+  }
+
+  // The body, refusing more than the bound before and while it comes.
+  async function boundedText(response) {
+    if (Number(response.headers.get('Content-Length') || 0) > kMaxRecordingBytes) throw new Error('too big');
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > kMaxRecordingBytes) {
+        reader.cancel();
+        throw new Error('too big');
+      }
+      parts.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  async function loadReplay(url) {
+    const limit = new AbortController();
+    const timer = setTimeout(() => limit.abort(), kReplayTimeLimitMs);
+    try {
+      const response = await fetch(url, { signal: limit.signal, redirect: 'error', credentials: 'same-origin' });
+      if (!response.ok) throw new Error(response.status === 404 ? 'not found' : `HTTP ${response.status}`);
+      return await boundedText(response);
+    } catch (e) {
+      if (limit.signal.aborted) throw new Error(`no answer in ${kReplayTimeLimitMs / 1000} s`);
+      throw e;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  if (replay !== null) {
+    const url = ownPath(replay);
+    if (url === null) {
+      showProblem(`The recording ${shown(replay)} cannot be replayed: only a recording on this site can.`);
+      // The game does not start.
+      preRun.push(() => addRunDependency('replay'));
+    } else {
+      // The recording goes into the game's file system before it starts.
+      args.push('--replay', kReplayFile);
+      preRun.push(() => {
+        addRunDependency('replay');
+        loadReplay(url)
+          .then((bytes) => {
+            FS.writeFile(kReplayFile, bytes);
+            removeRunDependency('replay');
+          })
+          .catch((e) => {
+            console.error(`the recording ${shown(replay)} did not load: ${e.message}`);
+            showProblem(`The recording ${shown(replay)} cannot be replayed: ${e.message}.`);
+          });
+      });
+    }
   }
 
   // The game's own audio context resumes at the first key or button press;
@@ -57,6 +137,11 @@
     },
     firstFrame() { window.orrery.firstFrameMs = performance.now(); },
     replayEnded(summary, expected, problem) { window.orrery.replay = { summary, expected, problem }; },
+    // The game could not start: its one line, without the file's inner name.
+    problem(text) {
+      const line = text.replace(`recording "${kReplayFile}" `, '');
+      showProblem(replay !== null ? `The recording ${shown(replay)} cannot be replayed: ${line}` : line);
+    },
     print(text) { console.log(text); },
     printErr(text) {
       // The kit's notices are not errors.

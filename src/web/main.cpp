@@ -35,6 +35,17 @@ EM_JS(void, tellReplayEnded, (const char* summary, const char* expected, const c
         Module['replayEnded'](UTF8ToString(summary), UTF8ToString(expected), UTF8ToString(problem));
 });
 
+// A reason the game cannot start, for the page to show as well as log.
+EM_JS(void, tellProblem, (const char* text), {
+    if (Module['problem']) Module['problem'](UTF8ToString(text));
+});
+
+int refuse(const std::string& problem) {
+    kit::logError(problem);
+    tellProblem(problem.c_str());
+    return 2;
+}
+
 void replayEnded() {
     const std::string summary = summaryNow(false);
     std::string problem = rec::replayProblem();
@@ -54,19 +65,13 @@ extern "C" const char* orrery_summary(int withBodies) {
 
 int main(int argc, char** argv) {
     const GameArgs parsed = parseGameArgs(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        kit::logError("the page's parameters: " + parsed.error);
-        return 2;
-    }
+    if (!parsed.error.empty()) return refuse("the page's parameters: " + parsed.error);
     const GameOptions& options = parsed.options;
     const bool replay = !options.replayFile.empty();
     rec::Tape tape;
     if (replay) {
         std::string error;
-        if (!rec::loadTape(options.replayFile, tape, error)) {
-            kit::logError(error);
-            return 2;
-        }
+        if (!rec::loadTape(options.replayFile, tape, error)) return refuse(error);
         kit::chooseStartupSeed(tape.seed);
     }
     if (options.seed) kit::chooseStartupSeed(*options.seed);

@@ -44,15 +44,47 @@ const recordings = fs.mkdtempSync(path.join(os.tmpdir(), 'orrery-recordings-'));
 let server;
 let browser;
 
+// A server on another port, standing for any other site: the page must
+// never ask it for anything.
+let elsewhere;
+
 before(async () => {
   assert.ok(fs.existsSync(path.join(webDir, 'orrery-drift.wasm')), `no page built in ${webDir}`);
-  server = await serve(webDir, { '/recordings/': recordings, '/testdata/': testData });
+  server = await serve(
+    webDir,
+    { '/recordings/': recordings, '/testdata/': testData },
+    {
+      // Never answers.
+      '/never/': () => {},
+      // Says it holds more than any recording may.
+      '/huge/': (request, response) => {
+        response.writeHead(200, { 'Content-Length': String(300 * 2 ** 20) });
+        response.write(Buffer.alloc(1024, 48));
+      },
+      // Sends more than any recording may, without saying so first.
+      '/endless/': (request, response) => {
+        response.writeHead(200, { 'Content-Type': 'text/plain' });
+        const chunk = Buffer.alloc(1 << 20, 48);
+        const more = () => {
+          while (response.write(chunk)) {}
+          response.once('drain', more);
+        };
+        response.on('close', () => response.removeAllListeners('drain'));
+        more();
+      },
+      '/moved/': (request, response) => {
+        response.writeHead(302, { Location: `${elsewhere.url}/recordings/seed7.rec` }).end();
+      },
+    },
+  );
+  elsewhere = await serve(recordings);
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
   await server?.close();
+  await elsewhere?.close();
   fs.rmSync(recordings, { recursive: true, force: true });
 });
 
@@ -120,6 +152,76 @@ async function clickToStart(page) {
   await page.mouse.click(512, 650);
   await page.waitForFunction(() => document.getElementById('start').classList.contains('gone'));
 }
+
+// Opens the page with a replay that cannot be played and returns the line it
+// shows instead of the game.
+async function refusedReplay(replay, timeout = 30000) {
+  const page = await browser.newPage();
+  const started = Date.now();
+  await page.goto(`${server.url}/?replay=${encodeURIComponent(replay)}`);
+  await page.waitForFunction(() => !document.getElementById('problem').hidden, { timeout });
+  const line = await page.evaluate(() => document.getElementById('problem').textContent);
+  const shownAfterMs = Date.now() - started;
+  const startHidden = await page.evaluate(() => document.getElementById('start').classList.contains('gone'));
+  await page.close();
+  return { line, shownAfterMs, startHidden };
+}
+
+describe('the page\'s replays', () => {
+  test('come only from the page\'s own server', async () => {
+    const before = elsewhere.asked.length;
+    for (const replay of [
+      `${elsewhere.url}/recordings/seed7.rec`,
+      `//127.0.0.1:${new URL(elsewhere.url).port}/recordings/seed7.rec`,
+      '/\\example.com/x.rec',
+      'data:text/plain,orrery-drift recording 1',
+      'javascript:alert(1)',
+      'https://example.com/x.rec',
+    ]) {
+      const { line, startHidden } = await refusedReplay(replay);
+      assert.match(line, /^The recording ".*" cannot be replayed: only a recording on this site can\.$/, replay);
+      assert.ok(startHidden, replay);
+    }
+    // A path of this server that sends the page elsewhere is not followed.
+    const { line } = await refusedReplay('moved/x.rec');
+    assert.match(line, /^The recording "moved\/x.rec" cannot be replayed: /);
+    assert.equal(elsewhere.asked.length, before, `asked elsewhere: ${elsewhere.asked.slice(before)}`);
+  });
+
+  test('that fail show one readable line in the page', async () => {
+    fs.writeFileSync(
+      path.join(recordings, 'tall.rec'),
+      'orrery-drift recording 1\nseed 4\nwindow 1024 100000 windowed\n0 p0\n',
+    );
+    fs.writeFileSync(path.join(recordings, 'noise.rec'), '\x1b[2J\x07 not a recording\n');
+    const cases = [
+      ['recordings/none.rec', 'The recording "recordings/none.rec" cannot be replayed: not found.'],
+      [
+        'recordings/tall.rec',
+        'The recording "recordings/tall.rec" cannot be replayed: line 3: the window "window 1024 100000 windowed" ' +
+          'is not 1 to 16384 pixels each way',
+      ],
+      [
+        'recordings/noise.rec',
+        'The recording "recordings/noise.rec" cannot be replayed: line 1: not a recording of this game: ' +
+          '"\\x1b[2J\\x07 not a recording"',
+      ],
+      ['huge/x.rec', 'The recording "huge/x.rec" cannot be replayed: too big.'],
+      ['endless/x.rec', 'The recording "endless/x.rec" cannot be replayed: too big.'],
+    ];
+    for (const [replay, want] of cases) {
+      const { line } = await refusedReplay(replay);
+      assert.equal(line, want);
+    }
+  });
+
+  test('that never come are given up after 15 seconds', async () => {
+    const { line, shownAfterMs } = await refusedReplay('never/x.rec', 60000);
+    assert.equal(line, 'The recording "never/x.rec" cannot be replayed: no answer in 15 s.');
+    console.log(`# a replay that never came was given up after ${shownAfterMs} ms`);
+    assert.ok(shownAfterMs >= 15000, `${shownAfterMs} ms`);
+  });
+});
 
 describe('the browser build', () => {
   test('replays a recording of the desktop game to the same summary, byte for byte', async () => {

@@ -19,11 +19,18 @@ const kTypes = {
   '.svg': 'image/svg+xml',
 };
 
-// Serves the folder's files (nothing above it) on a free port, and those of
-// other folders under the given prefixes ('/recordings/' -> a folder).
-export async function serve(folder, more = {}) {
+// Serves the folder's files (nothing above it) on a free port, those of
+// other folders under the given prefixes ('/recordings/' -> a folder), and
+// answers of its own under others ('/never/' -> (request, response) => ...).
+// Every path asked for is kept in `asked`.
+export async function serve(folder, more = {}, handlers = {}) {
+  const asked = [];
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    asked.push(name);
+    for (const [prefix, handle] of Object.entries(handlers)) {
+      if (name.startsWith(prefix)) return handle(request, response);
+    }
     let base = folder;
     let rest = name === '/' ? 'index.html' : name;
     for (const [prefix, other] of Object.entries(more)) {
@@ -40,7 +47,11 @@ export async function serve(folder, more = {}) {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    asked,
+    close: () => {
+      server.closeAllConnections();
+      return new Promise((resolve) => server.close(resolve));
+    },
   };
 }
 
