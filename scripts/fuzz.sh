@@ -1,10 +1,11 @@
 #!/bin/sh
 # Fuzzing the readers of files the game is handed: the recording reader and
 # the runner's pointer-file reader, each a libFuzzer target built with
-# Debian's clang under AddressSanitizer and UndefinedBehaviorSanitizer, run
-# for SECONDS (default 60) from a seed corpus (tests/data's recordings,
-# tests/fuzz/seeds). Fails on any crash, leak, hang (10 s an input) or memory
-# above 1 GB; the input that did it is left in build-fuzz/.
+# Debian's clang under AddressSanitizer and UndefinedBehaviorSanitizer from
+# the reader's own sources only, run side by side for SECONDS (default 60)
+# from a seed corpus (tests/data's recordings, tests/fuzz/seeds). Fails on
+# any crash, leak, hang (10 s an input) or memory above 1 GB; the input that
+# did it is left in build-fuzz/.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -17,26 +18,42 @@ flags="-std=c++20 -g -O1 -Isrc -Wall -Wextra -Werror -fsanitize=fuzzer,address,u
        -fno-sanitize-recover=undefined"
 # shellcheck disable=SC2086
 "$cxx" $flags tests/fuzz/recording_reader_fuzz.cpp src/kit/recording_tape.cpp src/kit/printable.cpp \
-  -o "$out/fuzz_recording"
+  -o "$out/fuzz_recording" &
+first=$!
 # shellcheck disable=SC2086
 "$cxx" $flags -DORRERY_VERSION='"fuzz"' tests/fuzz/pointer_path_fuzz.cpp src/sim/sim_options.cpp \
   src/options/game_options.cpp src/kit/printable.cpp -o "$out/fuzz_pointer_path"
+wait "$first"
 
+# Real recordings are long; the reader's faults show in a few frames, and
+# short inputs run many times faster. Longer lines and frames than this are
+# the table test's.
+rm -rf "$out/seeds-recording"
 mkdir -p "$out/seeds-recording"
-cp tests/data/*.rec "$out/seeds-recording/"
-for target in recording pointer_path; do
-  seeds="$out/seeds-recording"
-  [ "$target" = pointer_path ] && seeds=tests/fuzz/seeds/pointer_path
-  corpus="$out/corpus-$target"
-  mkdir -p "$corpus"
-  echo "Fuzzing the $target reader for $seconds s"
-  UBSAN_OPTIONS=print_stacktrace=1 "$out/fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+cp tests/data/*.rec tests/fuzz/seeds/recording/* "$out/seeds-recording/"
+
+# Runs one target in the background; its log is $out/TARGET.log.
+fuzz() {
+  mkdir -p "$out/corpus-$1"
+  UBSAN_OPTIONS=print_stacktrace=1 "$out/fuzz_$1" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
     -rss_limit_mb=1024 -malloc_limit_mb=1024 -detect_leaks=1 -print_final_stats=1 \
-    -artifact_prefix="$out/$target-" "$corpus" "$seeds" >"$out/$target.log" 2>&1 || {
-    tail -n 40 "$out/$target.log"
-    echo "fuzz: the $target reader failed; the input is in $out/" >&2
-    exit 1
-  }
-  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" "$out/$target.log"
-  echo "corpus: $(find "$corpus" -type f | wc -l) inputs"
+    -artifact_prefix="$out/$1-" "$out/corpus-$1" "$2" >"$out/$1.log" 2>&1
+}
+
+echo "Fuzzing the recording and pointer-file readers for $seconds s"
+fuzz recording "$out/seeds-recording" &
+first=$!
+status=0
+fuzz pointer_path tests/fuzz/seeds/pointer_path || status=$?
+failed=""
+[ "$status" -eq 0 ] || failed=pointer_path
+wait "$first" || failed="recording $failed"
+for target in recording pointer_path; do
+  echo "$target: $(grep -E "stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" \
+    "$out/$target.log" | tr -s ' ' | tr '\n' ' ')corpus $(find "$out/corpus-$target" -type f | wc -l) inputs"
 done
+for target in $failed; do
+  tail -n 40 "$out/$target.log"
+  echo "fuzz: the $target reader failed; the input is in $out/" >&2
+done
+[ -z "$failed" ]

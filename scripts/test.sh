@@ -1,6 +1,6 @@
 #!/bin/sh
 # Sets up, builds and runs every test: a normal build, a minute of fuzzing
-# for each reader of outside files, a Release build with its headless tests,
+# the readers of outside files, a Release build with its headless tests,
 # then every test again in an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, then the Debian package: built, checked,
 # installed on this machine, played and purged. Starts its own Xvfb for the
@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 # own, and Debian's npm cannot be installed beside it.
 NPM=""
 command -v npm >/dev/null || NPM=npm
-scripts/install-deps.sh emscripten chromium python3 $NPM dpkg-dev desktop-file-utils appstream lintian
+scripts/install-deps.sh emscripten chromium python3 $NPM dpkg-dev desktop-file-utils appstream lintian \
+  clang-14 libclang-rt-14-dev
 
 JOBS=$(nproc)
 
@@ -40,7 +41,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRERY_TESTS=ON
 cmake --build build -j "$JOBS"
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
 
-# The readers of files the game is handed, fuzzed for a minute each.
+# The readers of files the game is handed, fuzzed side by side for a minute.
 scripts/fuzz.sh 60
 
 # The Release build, as the benchmarks are built: the benchmarks and the
