@@ -188,7 +188,10 @@ describe('the page\'s replays', () => {
     assert.equal(elsewhere.asked.length, before, `asked elsewhere: ${elsewhere.asked.slice(before)}`);
   });
 
-  test('that fail show one readable line in the page', async () => {
+  test('that fail, or never come within 15 seconds, show one readable line in the page', async () => {
+    // The wait for an answer that never comes runs beside the other cases.
+    const never = refusedReplay('never/x.rec', 60000);
+    never.catch(() => {});
     fs.writeFileSync(
       path.join(recordings, 'tall.rec'),
       'orrery-drift recording 1\nseed 4\nwindow 1024 100000 windowed\n0 p0\n',
@@ -213,10 +216,7 @@ describe('the page\'s replays', () => {
       const { line } = await refusedReplay(replay);
       assert.equal(line, want);
     }
-  });
-
-  test('that never come are given up after 15 seconds', async () => {
-    const { line, shownAfterMs } = await refusedReplay('never/x.rec', 60000);
+    const { line, shownAfterMs } = await never;
     assert.equal(line, 'The recording "never/x.rec" cannot be replayed: no answer in 15 s.');
     console.log(`# a replay that never came was given up after ${shownAfterMs} ms`);
     assert.ok(shownAfterMs >= 15000, `${shownAfterMs} ms`);
