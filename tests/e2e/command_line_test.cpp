@@ -23,7 +23,7 @@ class GameBadCommand : public ::testing::TestWithParam<BadCommand> {};
 // with status 1 and its own message.
 TEST_P(GameBadCommand, IsRefusedWithOneLinePointingAtHelpAndStatusTwo) {
     const BadCommand& c = GetParam();
-    TempDir dir;
+    TempFolder dir;
     const std::string file = dir.file("given.rec");
     if (!c.file.empty()) std::ofstream(file) << c.file;
     std::vector<std::string> argv{gamePath()};
@@ -157,7 +157,7 @@ TEST_F(GameWithOptions, MuteOpensNoSoundDeviceAndSaysNothingOfIt) {
 // Every frame the window shows after the first gets its line: two numbers,
 // the milliseconds since the frame before and the CPU milliseconds spent.
 TEST_F(GameWithOptions, FrameTimesLogsALinePerFrameShown) {
-    TempDir dir;
+    TempFolder dir;
     const std::string log = dir.file("times.txt");
     {
         GameRun game({"--seed", "20", "--frame-times", log});
@@ -192,7 +192,7 @@ std::string summaryOf(Process& p) {
 }
 
 TEST_F(GameWithOptions, ARecordedRunReplaysToTheSameSummaryInTheRunnerAndInAWindow) {
-    TempDir dir;
+    TempFolder dir;
     const std::string recording = dir.file("run.rec");
     std::string recorded;
     {
@@ -258,7 +258,7 @@ std::string farOffRecording() {
 }
 
 TEST_F(GameWithOptions, AReplayWaitingForAFarOffMomentEndsOnEscWithinASecond) {
-    TempDir dir;
+    TempFolder dir;
     const std::string recording = dir.file("far.rec");
     std::ofstream(recording) << farOffRecording();
     GameRun replay({"--replay", recording});
@@ -288,7 +288,7 @@ TEST_F(GameWithOptions, AReplayWaitingForAFarOffMomentEndsOnEscWithinASecond) {
 // An existing file at the recording's place stays as it was until the run
 // ends; a run killed on the way leaves a recording that replays.
 TEST_F(GameWithOptions, ARecordingKilledMidRunLeavesTheOldFileAndReplaysToItsLastWholeFrame) {
-    TempDir dir;
+    TempFolder dir;
     const std::string target = dir.file("existing.rec");
     const std::string earlier = readFile(std::string(ORRERY_TEST_DATA) + "/wander.rec");
     std::ofstream(target) << earlier;

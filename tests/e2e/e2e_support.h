@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/temp_file.h"
+
 #ifndef ORRERY_BIN_DIR
 #error "ORRERY_BIN_DIR must name the folder of the built programs"
 #endif
@@ -39,23 +41,6 @@ inline std::string binDir() { return ORRERY_BIN_DIR; }
 inline std::string gamePath() { return binDir() + "/orrery-drift"; }
 inline std::string simPath() { return binDir() + "/sim"; }
 inline std::string closeToolPath() { return binDir() + "/e2e_close_window"; }
-
-// A fresh folder under /tmp, removed with the object.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "orrery-e2e-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 inline std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -158,7 +143,7 @@ public:
     std::string err() const { return readFile(errPath_); }
 
 private:
-    TempDir out_;
+    TempFolder out_;
     std::string outPath_, errPath_;
     pid_t pid_ = -1;
     int status_ = 0;
@@ -255,7 +240,7 @@ inline Image parsePpm(const std::string& data) {
 
 // The whole screen as it is now.
 inline Image screenshot() {
-    TempDir dir;
+    TempFolder dir;
     const std::string file = dir.file("shot.ppm");
     int code = 0;
     capture({"/usr/bin/import", "-silent", "-window", "root", "-depth", "8", "ppm:" + file}, &code);

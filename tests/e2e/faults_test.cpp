@@ -21,7 +21,7 @@ protected:
 // A copy of the game beside a data folder of our own; the game looks for its
 // data beside itself, wherever it is started from.
 struct GameCopy {
-    TempDir dir;
+    TempFolder dir;
     std::string binary;
     GameCopy() {
         binary = dir.file("orrery-drift");
@@ -173,7 +173,7 @@ TEST(GameWithoutDisplay, SaysSoInOneLineAndEndsWithAFailureStatus) {
 // A recording asked for over an existing file leaves it as it was when the
 // run never starts, and nothing beside it.
 TEST(GameWithoutDisplay, LeavesAnExistingRecordingAsItWas) {
-    TempDir dir;
+    TempFolder dir;
     const std::string target = dir.file("existing.rec");
     const std::string earlier = readFile(std::string(ORRERY_TEST_DATA) + "/wander.rec");
     std::ofstream(target) << earlier;

@@ -116,7 +116,7 @@ public:
     }
 
 private:
-    TempDir dir_;
+    TempFolder dir_;
     std::string wavePath_;
     std::unique_ptr<Process> process_;
     std::string window_;

@@ -37,7 +37,7 @@ void playFirstFrameAndQuit(GameRun& game) {
 }
 
 TEST(Install, PutsEveryFileInTheUsualLayoutAndTheProgramFindsItsData) {
-    TempDir prefix;
+    TempFolder prefix;
     Process install({CMAKE_COMMAND, "--install", ORRERY_BUILD_DIR, "--prefix", prefix.path.string()});
     ASSERT_TRUE(install.wait(120s));
     ASSERT_EQ(install.exitCode(), 0) << install.out() << install.err();
@@ -73,7 +73,7 @@ TEST(Install, PutsEveryFileInTheUsualLayoutAndTheProgramFindsItsData) {
 
 TEST(Install, AProgramWithNoDataFolderSaysWhereItLookedOnceAndPlaysOn) {
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
-    TempDir prefix;
+    TempFolder prefix;
     fs::create_directories(prefix.path / "games");
     const std::string binary = prefix.file("games/orrery-drift");
     fs::copy_file(gamePath(), binary);

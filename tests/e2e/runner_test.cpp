@@ -91,7 +91,7 @@ class RunnerBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(RunnerBadInput, IsRefusedWithOneClearLineAndStatusTwo) {
     const BadInput& c = GetParam();
-    TempDir dir;
+    TempFolder dir;
     const std::string pointer = dir.file("path.txt");
     if (!c.pointerFile.empty()) std::ofstream(pointer) << c.pointerFile;
     std::vector<std::string> argv{simPath()};

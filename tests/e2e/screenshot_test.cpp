@@ -60,7 +60,7 @@ long differingPixels(const Image& a, const Image& b) {
 }
 
 TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUnchanged) {
-    TempDir home;
+    TempFolder home;
     const std::string recording = home.file("run.rec");
     GameRun game({"--seed", "20", "--record", recording},
                  {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", std::nullopt}});
@@ -87,7 +87,7 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
     ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 2; }, 10s));
     std::this_thread::sleep_for(300ms);
 
-    TempDir work;
+    TempFolder work;
     int code = -1;
     capture({"/usr/bin/convert", picture.string(), "ppm:" + work.file("shot.ppm")}, &code);
     ASSERT_EQ(code, 0);
@@ -139,7 +139,7 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
 }
 
 TEST_F(Screenshot, AFolderThatCannotBeWrittenIsLoggedInOneLineAndTheGamePlaysOn) {
-    TempDir home;
+    TempFolder home;
     std::ofstream(home.file("Pictures")) << "a file where the folder would be\n";
     GameRun game({"--seed", "20"}, {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", std::nullopt}});
     ASSERT_TRUE(game.open()) << game.process().err();

@@ -62,7 +62,7 @@ Process::Env withDisplay() { return {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTI
 TEST(VideoOfARecording, WithoutADisplayIsH264AndAacAt60FpsFrameForFrameWithTheRecordedSound) {
     const Recorded recorded = readRecording(kRecording);
     ASSERT_GT(recorded.frames, 500);
-    TempDir dir;
+    TempFolder dir;
     const std::string video = dir.file("run.mp4");
     Process game({gamePath(), "--replay", kRecording, "--video", video}, noDisplay());
     ASSERT_TRUE(game.wait(600s)) << "still making the video after ten minutes";
@@ -109,7 +109,7 @@ TEST(VideoOfARecording, WithoutADisplayIsH264AndAacAt60FpsFrameForFrameWithTheRe
 }
 
 // A PNG file's picture.
-Image pictureOf(const std::string& png, TempDir& dir) {
+Image pictureOf(const std::string& png, TempFolder& dir) {
     const std::string ppm = dir.file("picture.ppm");
     int code = -1;
     capture({"/usr/bin/convert", png, "ppm:" + ppm}, &code);
@@ -137,7 +137,7 @@ TEST(VideoOfARecording, ShowsTheWindowReplaysFramesPixelForPixelBeforeEncodingAn
     if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
     if (!fs::exists(binDir() + "/real_frame_shots"))
         GTEST_SKIP() << "needs real_frame_shots (built with the benchmarks)";
-    TempDir dir;
+    TempFolder dir;
     const std::string video = dir.file("run.mp4"), frames = dir.file("frames"), shots = dir.file("shots");
     const std::vector<int> chosen{1, 150, 300, 450, 594};
     Process game({gamePath(), "--replay", kRecording, "--video", video, "--video-frames", frames},
@@ -170,7 +170,7 @@ TEST(VideoOfARecording, ShowsTheWindowReplaysFramesPixelForPixelBeforeEncodingAn
 
 // Refused before the run, in one line and with status 2, leaving nothing.
 TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string garbage = dir.file("garbage.rec");
     std::ofstream(garbage) << "GIF89a\x01\x02\n";
     fs::create_directory(dir.path / "out");

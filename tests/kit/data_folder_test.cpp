@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "support/temp_file.h"
 #include "support/wav_fixture.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(DataFolder, IsFoundBesideTheProgramElseUnderShare) {
     };
     for (const Layout& layout : layouts) {
         SCOPED_TRACE(layout.what);
-        testsupport::TempFolder prefix{"data-folder-test"};
+        TempFolder prefix{"data-folder-test"};
         for (const char* folder : layout.folders) fs::create_directories(prefix.path / folder);
         for (const char* file : layout.files) std::ofstream(prefix.path / file);
         const std::string root = prefix.path.string() + "/";

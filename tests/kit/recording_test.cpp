@@ -214,11 +214,11 @@ TEST(RecordingFormat, ValuesAtTheirBoundsAreRead) {
 // nothing waits on a pipe or reads a device without end.
 TEST(RecordingFormat, OnlyARegularFileOfBoundedSizeIsRead) {
     const TempFolder dir("recordings");
-    const std::string fifo = dir.path + "/fifo.rec";
+    const std::string fifo = dir.file("fifo.rec");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // Sparse files: their size costs no disk.
-    const std::string huge = dir.path + "/huge.rec";
-    const std::string oneLine = dir.path + "/one-line.rec";
+    const std::string huge = dir.file("huge.rec");
+    const std::string oneLine = dir.file("one-line.rec");
     for (const auto& [path, size] : {std::pair{huge, off_t{1} << 30}, std::pair{oneLine, off_t{200} << 20}}) {
         std::ofstream{path}.close();
         ASSERT_EQ(truncate(path.c_str(), size), 0) << path;
@@ -231,7 +231,7 @@ TEST(RecordingFormat, OnlyARegularFileOfBoundedSizeIsRead) {
         {"/nonexistent/run.rec",
          "cannot read recording \"/nonexistent/run.rec\" (No such file or directory)"},
         {"/dev/zero", "recording \"/dev/zero\" is not a regular file"},
-        {dir.path, "recording \"" + dir.path + "\" is not a regular file"},
+        {dir.path.string(), "recording \"" + dir.path.string() + "\" is not a regular file"},
         {fifo, "recording \"" + fifo + "\" is not a regular file"},
         {huge, "recording \"" + huge + "\" is 1024 MB, more than the 256 MB a recording may hold"},
         {oneLine, "recording \"" + oneLine + "\" line 1: not a recording of this game: \"" +

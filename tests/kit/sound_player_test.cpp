@@ -6,6 +6,7 @@
 
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "support/temp_file.h"
 #include "support/wav_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ using kit::headless::SoundEvent;
 
 class SoundPlayer : public ::testing::Test {
 protected:
-    testsupport::TempFolder folder{"sound-player-test"};
+    TempFolder folder{"sound-player-test"};
 
     void SetUp() override {
         kit::headless::reset();

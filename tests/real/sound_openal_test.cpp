@@ -8,6 +8,7 @@
 
 #include "kit/audio_loopback.h"
 #include "kit/kit.h"
+#include "support/temp_file.h"
 #include "support/wav_fixture.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr int kRate = 44100;
 
 class OpenAlSound : public ::testing::Test {
 protected:
-    testsupport::TempFolder folder{"openal-sound-test"};
+    TempFolder folder{"openal-sound-test"};
 
     void SetUp() override {
         // A steady level is easy to read back: 0.25 for a fifth of a second.
@@ -160,7 +161,7 @@ TEST_F(OpenAlSound, ManyOverlappingPlaysAreServedAndReclaimed) {
 
 // Without a sound card the game plays on in silence and says so once.
 TEST(OpenAlNoDevice, PlayersStillBehaveAndReportNothingPlaying) {
-    testsupport::TempFolder folder("openal-no-device-test");
+    TempFolder folder("openal-no-device-test");
     testsupport::writeWav(folder.path / "sounds/tone.wav", 0.2, 0.5, 440);
     kit::setDataFolder(folder.path.string());
     kit::audio::closeDevice();

@@ -45,10 +45,14 @@ struct RecordingApp : ofBaseApp {
 };
 
 // Focuses the window of process pid and runs xdotool's commands on it.
+// Both --sync waits last for ever when the window never shows or never takes
+// the focus (a game that ended meanwhile, a loaded server), so the whole
+// command has a time limit and the test fails instead of hanging.
 int xdotool(pid_t pid, const std::string& commands) {
     // Only a mapped window can take the focus.
-    const std::string line = "xdotool search --sync --onlyvisible --all --pid " + std::to_string(pid) +
-                             " --name . windowfocus --sync " + commands + " >/dev/null 2>&1";
+    const std::string line = "timeout -k 2 10 xdotool search --sync --onlyvisible --all --pid " +
+                             std::to_string(pid) + " --name . windowfocus --sync " + commands +
+                             " >/dev/null 2>&1";
     return std::system(line.c_str());
 }
 

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct TempFile {
     std::string path;
@@ -22,15 +24,25 @@ struct TempFile {
 };
 
 struct TempFolder {
-    std::string path;
+    std::filesystem::path path;
     explicit TempFolder(const std::string& stem = "orrery") {
-        path = testing::TempDir() + stem + "-XXXXXX";
-        if (mkdtemp(path.data()) == nullptr) path.clear();
+        std::string pattern = testing::TempDir() + stem + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string file(const std::string& name) const { return (path / name).string(); }
+    // The names of what the folder holds, in no particular order.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            out.push_back(entry.path().filename().string());
+        return out;
+    }
 };

@@ -50,18 +50,4 @@ inline void writeGarbageWav(const std::filesystem::path& path) {
     for (int i = 0; i < 64; ++i) out.put(static_cast<char>(i * 37));
 }
 
-// A fresh folder under the system's temporary folder, removed with the object.
-struct TempFolder {
-    std::filesystem::path path;
-    explicit TempFolder(const std::string& name)
-        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 }  // namespace testsupport

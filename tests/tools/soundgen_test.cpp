@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "support/temp_file.h"
 #include "support/wav_fixture.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST(SoundSet, TheGeneratorWritesTheSameBytesAgain) {
     const auto programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const auto generator = programFolder.parent_path() / "tools" / "soundgen";
     ASSERT_TRUE(std::filesystem::exists(generator)) << generator;
-    testsupport::TempFolder again("soundgen-again");
+    TempFolder again("soundgen-again");
     const std::string command = generator.string() + " " + again.path.string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     size_t compared = 0;

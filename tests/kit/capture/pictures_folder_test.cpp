@@ -10,6 +10,8 @@
 #include <fstream>
 #include <optional>
 
+#include "support/temp_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,12 +21,10 @@ using kit::capture::screenshotName;
 // A home folder of the test's own, with the environment pointing at it for
 // as long as the object lives.
 struct FakeHome {
-    fs::path path;
+    TempFolder home{"orrery-home"};
+    const fs::path& path = home.path;
     std::optional<std::string> oldHome, oldConfig;
     FakeHome() {
-        std::string pattern = (fs::temp_directory_path() / "orrery-home-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
         if (const char* v = std::getenv("HOME")) oldHome = v;
         if (const char* v = std::getenv("XDG_CONFIG_HOME")) oldConfig = v;
         setenv("HOME", path.c_str(), 1);
@@ -33,7 +33,6 @@ struct FakeHome {
     ~FakeHome() {
         oldHome ? setenv("HOME", oldHome->c_str(), 1) : unsetenv("HOME");
         oldConfig ? setenv("XDG_CONFIG_HOME", oldConfig->c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(path);
     }
     void userDirs(const fs::path& configFolder, const std::string& text) const {
         fs::create_directories(configFolder);

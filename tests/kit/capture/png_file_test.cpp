@@ -8,27 +8,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/temp_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using kit::capture::PngSpeed;
 using kit::capture::writePng;
-
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "orrery-png-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~Folder() { fs::remove_all(path); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(path))
-            out.push_back(entry.path().filename().string());
-        return out;
-    }
-};
 
 // A 3 × 2 picture, bottom row first as OpenGL reads it: the bottom row red,
 // green, blue; the top row white, black, grey; alpha all over the place.
@@ -51,7 +37,7 @@ std::vector<uint8_t> readRgb(const fs::path& path, int& width, int& height) {
 
 TEST(PngFile, HoldsThePictureTopRowFirstWithoutAlphaAtEitherSpeed) {
     for (const PngSpeed speed : {PngSpeed::Small, PngSpeed::Fast}) {
-        Folder folder;
+        TempFolder folder;
         const fs::path file = folder.path / "shot.png";
         std::string error;
         ASSERT_TRUE(writePng(file, 3, 2, bottomUpPicture().data(), true, speed, error)) << error;
@@ -70,7 +56,7 @@ TEST(PngFile, HoldsThePictureTopRowFirstWithoutAlphaAtEitherSpeed) {
 }
 
 TEST(PngFile, ReplacesAnEarlierFileWhole) {
-    Folder folder;
+    TempFolder folder;
     const fs::path file = folder.path / "shot.png";
     std::string error;
     const std::vector<uint8_t> grey(64 * 64 * 4, 200);
@@ -81,7 +67,7 @@ TEST(PngFile, ReplacesAnEarlierFileWhole) {
 }
 
 TEST(PngFile, AFolderThatTakesNoFileGivesOneLineAndLeavesNothing) {
-    Folder folder;
+    TempFolder folder;
     fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
     std::string error;
     const fs::path inReadOnly = folder.path / "shot.png";

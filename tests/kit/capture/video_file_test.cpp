@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/temp_file.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -21,22 +23,6 @@ namespace fs = std::filesystem;
 using kit::capture::VideoFile;
 using kit::capture::VideoQuality;
 using kit::capture::VideoSettings;
-
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "orrery-video-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path = pattern;
-    }
-    ~Folder() { fs::remove_all(path); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& entry : fs::directory_iterator(path))
-            out.push_back(entry.path().filename().string());
-        return out;
-    }
-};
 
 // What a file holds, read back and decoded.
 struct Contents {
@@ -153,7 +139,7 @@ struct Format {
 class VideoFormats : public ::testing::TestWithParam<Format> {};
 
 TEST_P(VideoFormats, HoldEveryPictureOnceAtItsSlotWithTheSound) {
-    Folder folder;
+    TempFolder folder;
     VideoSettings settings;
     settings.path = (folder.path / (std::string("run.") + GetParam().name)).string();
     settings.width = 64;
@@ -196,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Files, VideoFormats,
                          [](const ::testing::TestParamInfo<Format>& info) { return info.param.name; });
 
 TEST(VideoFile, FitsAPictureOfAnotherShapeBetweenBlackBars) {
-    Folder folder;
+    TempFolder folder;
     VideoSettings settings;
     settings.path = (folder.path / "wide.mp4").string();
     settings.width = 64;
@@ -219,7 +205,7 @@ TEST(VideoFile, FitsAPictureOfAnotherShapeBetweenBlackBars) {
 }
 
 TEST(VideoFile, IsRefusedInOneLineForAnUnknownNameAFolderThatTakesNoFileOrAnOddSize) {
-    Folder folder;
+    TempFolder folder;
     struct Case {
         std::string path;
         int width;
@@ -243,7 +229,7 @@ TEST(VideoFile, IsRefusedInOneLineForAnUnknownNameAFolderThatTakesNoFileOrAnOddS
 }
 
 TEST(VideoFile, NotFinishedLeavesNoFileBehind) {
-    Folder folder;
+    TempFolder folder;
     {
         VideoSettings settings;
         settings.path = (folder.path / "run.mp4").string();
