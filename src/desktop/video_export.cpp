@@ -97,7 +97,7 @@ struct SoundTrack {
     capture::VideoFile* video = nullptr;
     int64_t mixed = 0;  // sound frames
     std::vector<float> buffer;
-    double seconds = 0;  // spent mixing
+    double seconds = 0;  // spent mixing, and handing the sound on
 
     // Mixes up to the sound frame at, in pieces of at most a tenth of a second.
     bool mixUpTo(int64_t at, std::string& error) {
@@ -225,10 +225,11 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     std::fprintf(
         stderr,
         "orrery-drift: %lld frames, %.1f s of video in %.1f s (%.2fx real time), CPU %.1f s; drawing %.1f s, "
-        "read-back %.1f s, colour conversion %.1f s, video encoding %.1f s, sound %.1f s, PNG files %.1f s\n",
+        "read-back %.1f s, sound mixing %.1f s, PNG files %.1f s, waiting for the encoder %.1f s; "
+        "beside them: colour conversion %.1f s, video encoding %.1f s, sound encoding %.1f s\n",
         static_cast<long long>(frames), videoSeconds, wall, wall > 0 ? videoSeconds / wall : 0, cpu,
-        drawn.drawing, drawn.readBack, encoded.colourConversion, encoded.videoEncoding, sound.seconds,
-        pngSeconds);
+        drawn.drawing, drawn.readBack, sound.seconds, pngSeconds, encoded.waiting, encoded.colourConversion,
+        encoded.videoEncoding, encoded.soundEncoding);
 
     const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
     std::cout << summary << std::endl;

@@ -20,7 +20,12 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "kit/capture/temp_file.h"
 
@@ -67,6 +72,21 @@ Tuning tuningFor(VideoQuality quality, bool webm) {
     return {};
 }
 
+// Work for the encoding thread, done in the order given: a picture to
+// convert and encode, or sound to convert and encode.
+struct Job {
+    bool isPicture = true;
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    bool bottomUp = false;
+    int64_t slot = 0;
+    std::vector<float> stereo;
+};
+
+// Pictures waiting for the encoding thread at most: enough to even out
+// frames that draw slowly or encode slowly, few enough to keep memory small.
+constexpr size_t kPicturesQueued = 3;
+
 }  // namespace
 
 bool videoFormatKnown(const std::string& path) { return endsWith(path, ".mp4") || isWebm(path); }
@@ -91,7 +111,21 @@ struct VideoFile::State {
     bool finished = false;
     VideoTimes times;
 
+    // The encoding thread converts and encodes while the caller draws the
+    // next frame; everything from here down is shared with it under lock.
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    size_t picturesQueued = 0;
+    size_t unfinished = 0;                    // jobs queued or in hand
+    std::vector<std::vector<uint8_t>> spare;  // picture buffers to use again
+    bool closing = false;
+    bool failed = false;
+    std::string failure;
+
     ~State() {
+        stopWorker(true);
         if (headerWritten && !finished) av_write_trailer(format);
         if (format != nullptr && format->pb != nullptr) avio_closep(&format->pb);
         avformat_free_context(format);
@@ -109,6 +143,70 @@ struct VideoFile::State {
         error = "cannot write \"" + settings.path + "\" (" + what + ")";
         return false;
     }
+
+    void work() {
+        std::unique_lock<std::mutex> hold(lock);
+        while (true) {
+            changed.wait(hold, [this] { return closing || !jobs.empty(); });
+            if (jobs.empty()) return;
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            const bool skip = failed;
+            hold.unlock();
+            std::string error;
+            const bool done = skip || (job.isPicture ? encodePicture(job, error) : encodeSound(job, error));
+            hold.lock();
+            if (job.isPicture) {
+                --picturesQueued;
+                spare.push_back(std::move(job.rgba));
+            }
+            --unfinished;
+            if (!done && !failed) {
+                failed = true;
+                failure = error;
+            }
+            changed.notify_all();
+        }
+    }
+
+    // Waits until the thread has done every job; false with its error if one failed.
+    bool waitForWorker(std::string& error) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [this] { return unfinished == 0; });
+        if (failed) error = failure;
+        return !failed;
+    }
+
+    // Ends the thread; abandoning leaves the jobs not begun undone.
+    void stopWorker(bool abandon) {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            if (abandon) {
+                unfinished -= jobs.size();
+                jobs.clear();
+            }
+            closing = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+
+    bool queue(Job job, std::string& error) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (failed) {
+            error = failure;
+            return false;
+        }
+        if (job.isPicture) ++picturesQueued;
+        ++unfinished;
+        jobs.push_back(std::move(job));
+        changed.notify_all();
+        return true;
+    }
+
+    bool encodePicture(const Job& job, std::string& error);
+    bool encodeSound(const Job& job, std::string& error);
 
     // Every packet the encoder has ready, into the file.
     bool drain(AVCodecContext* codec, AVStream* stream, std::string& error) {
@@ -262,21 +360,21 @@ bool VideoFile::open(const VideoSettings& settings, std::string& error) {
     av_dict_free(&options);
     if (header < 0) return s.fail(error, avText(header));
     s.headerWritten = true;
+    s.worker = std::thread([&s] { s.work(); });
     return true;
 }
 
-bool VideoFile::addPicture(int width, int height, const uint8_t* rgba, bool bottomUp, int64_t slot,
-                           std::string& error) {
-    State& s = *s_;
+bool VideoFile::State::encodePicture(const Job& job, std::string& error) {
     const auto start = Clock::now();
-    const int outW = s.settings.width, outH = s.settings.height;
+    const int width = job.width, height = job.height;
+    const int outW = settings.width, outH = settings.height;
     // Fit the picture, its shape kept, in whole pairs of pixels for 4:2:0.
     const double scale = std::min(static_cast<double>(outW) / width, static_cast<double>(outH) / height);
     const int fitW = std::clamp(static_cast<int>(width * scale + 0.5) & ~1, 2, outW);
     const int fitH = std::clamp(static_cast<int>(height * scale + 0.5) & ~1, 2, outH);
     const int left = ((outW - fitW) / 2) & ~1, top = ((outH - fitH) / 2) & ~1;
-    if (av_frame_make_writable(s.picture) < 0) return s.fail(error, "out of memory");
-    AVFrame* p = s.picture;
+    if (av_frame_make_writable(picture) < 0) return fail(error, "out of memory");
+    AVFrame* p = picture;
     if (fitW != outW || fitH != outH) {
         for (int y = 0; y < outH; ++y)
             std::memset(p->data[0] + y * p->linesize[0], 16, static_cast<size_t>(outW));
@@ -284,52 +382,85 @@ bool VideoFile::addPicture(int width, int height, const uint8_t* rgba, bool bott
             for (int y = 0; y < outH / 2; ++y)
                 std::memset(p->data[plane] + y * p->linesize[plane], 128, static_cast<size_t>(outW / 2));
     }
-    SwsContext* scaler = sws_getCachedContext(
-        s.scaler, width, height, AV_PIX_FMT_RGBA, fitW, fitH, AV_PIX_FMT_YUV420P,
+    SwsContext* cached = sws_getCachedContext(
+        scaler, width, height, AV_PIX_FMT_RGBA, fitW, fitH, AV_PIX_FMT_YUV420P,
         (fitW == width && fitH == height ? SWS_POINT : SWS_BICUBIC) | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
         nullptr, nullptr, nullptr);
-    if (scaler == nullptr) return s.fail(error, "no picture converter");
-    if (scaler != s.scaler) {
-        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+    if (cached == nullptr) return fail(error, "no picture converter");
+    if (cached != scaler) {
+        sws_setColorspaceDetails(cached, sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-        s.scaler = scaler;
+        scaler = cached;
     }
     // Rows that come bottom first are read from the top row back.
+    const uint8_t* rgba = job.rgba.data();
     const ptrdiff_t stride = static_cast<ptrdiff_t>(width) * 4;
-    const uint8_t* source[1] = {bottomUp ? rgba + (height - 1) * stride : rgba};
-    const int sourceStride[1] = {static_cast<int>(bottomUp ? -stride : stride)};
+    const uint8_t* source[1] = {job.bottomUp ? rgba + (height - 1) * stride : rgba};
+    const int sourceStride[1] = {static_cast<int>(job.bottomUp ? -stride : stride)};
     uint8_t* target[3] = {p->data[0] + top * p->linesize[0] + left,
                           p->data[1] + (top / 2) * p->linesize[1] + left / 2,
                           p->data[2] + (top / 2) * p->linesize[2] + left / 2};
     sws_scale(scaler, source, sourceStride, 0, height, target, p->linesize);
-    s.times.colourConversion += secondsSince(start);
+    times.colourConversion += secondsSince(start);
     const auto encoding = Clock::now();
-    p->pts = slot;
-    const bool sent = s.send(s.video, s.videoStream, p, error);
-    s.times.videoEncoding += secondsSince(encoding);
+    p->pts = job.slot;
+    const bool sent = send(video, videoStream, p, error);
+    times.videoEncoding += secondsSince(encoding);
     return sent;
 }
 
-bool VideoFile::addSound(const float* stereo, int frames, std::string& error) {
-    State& s = *s_;
+bool VideoFile::State::encodeSound(const Job& job, std::string& error) {
     const auto start = Clock::now();
+    const int frames = static_cast<int>(job.stereo.size() / 2);
     uint8_t** converted = nullptr;
     int linesize = 0;
-    if (av_samples_alloc_array_and_samples(&converted, &linesize, 2, frames, s.sound->sample_fmt, 0) < 0)
-        return s.fail(error, "out of memory");
-    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(stereo)};
-    const int got = swr_convert(s.resampler, converted, frames, in, frames);
-    bool ok = got >= 0 && av_audio_fifo_write(s.fifo, reinterpret_cast<void**>(converted), got) == got;
+    if (av_samples_alloc_array_and_samples(&converted, &linesize, 2, frames, sound->sample_fmt, 0) < 0)
+        return fail(error, "out of memory");
+    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(job.stereo.data())};
+    const int got = swr_convert(resampler, converted, frames, in, frames);
+    bool ok = got >= 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(converted), got) == got;
     av_freep(&converted[0]);
     av_freep(&converted);
-    if (!ok) return s.fail(error, "sound conversion");
-    ok = s.encodeQueuedSound(false, error);
-    s.times.soundEncoding += secondsSince(start);
+    if (!ok) return fail(error, "sound conversion");
+    ok = encodeQueuedSound(false, error);
+    times.soundEncoding += secondsSince(start);
     return ok;
+}
+
+bool VideoFile::addPicture(int width, int height, const uint8_t* rgba, bool bottomUp, int64_t slot,
+                           std::string& error) {
+    State& s = *s_;
+    Job job;
+    {
+        // The drawing waits here only while the encoding thread is behind.
+        const auto start = Clock::now();
+        std::unique_lock<std::mutex> hold(s.lock);
+        s.changed.wait(hold, [&s] { return s.picturesQueued < kPicturesQueued || s.failed; });
+        s.times.waiting += secondsSince(start);
+        if (!s.spare.empty()) {
+            job.rgba = std::move(s.spare.back());
+            s.spare.pop_back();
+        }
+    }
+    job.rgba.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    job.width = width;
+    job.height = height;
+    job.bottomUp = bottomUp;
+    job.slot = slot;
+    return s.queue(std::move(job), error);
+}
+
+bool VideoFile::addSound(const float* stereo, int frames, std::string& error) {
+    Job job;
+    job.isPicture = false;
+    job.stereo.assign(stereo, stereo + static_cast<size_t>(frames) * 2);
+    return s_->queue(std::move(job), error);
 }
 
 bool VideoFile::finish(std::string& error) {
     State& s = *s_;
+    if (!s.waitForWorker(error)) return false;
+    s.stopWorker(false);
     if (!s.encodeQueuedSound(true, error) || !s.send(s.sound, s.soundStream, nullptr, error) ||
         !s.send(s.video, s.videoStream, nullptr, error))
         return false;

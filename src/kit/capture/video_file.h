@@ -26,11 +26,17 @@ struct VideoSettings {
 
 // Seconds of the writer's own work, for telling where an export's time goes.
 struct VideoTimes {
+    // On the encoding thread, beside the drawing:
     double colourConversion = 0;  // scaling and RGB to YUV
     double videoEncoding = 0;     // handing pictures to the encoder, and its packets to the file
     double soundEncoding = 0;     // converting and encoding the sound
+    // On the caller's thread: waiting for the encoding thread to catch up.
+    double waiting = 0;
 };
 
+// Pictures and sound are converted and encoded on a thread of the file's
+// own while the caller goes on drawing; a failure there is told by the next
+// call, or by finish.
 class VideoFile {
 public:
     VideoFile();

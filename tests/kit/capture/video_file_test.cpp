@@ -239,7 +239,13 @@ TEST(VideoFile, NotFinishedLeavesNoFileBehind) {
         std::string error;
         ASSERT_TRUE(video.open(settings, error)) << error;
         const auto picture = flat(32, 32, 1, 2, 3);
-        ASSERT_TRUE(video.addPicture(32, 32, picture.data(), true, 0, error)) << error;
+        const std::vector<float> sound(2 * 800, 0.25f);
+        // More than the encoding thread holds at once: dropped with the file
+        // while some are still waiting.
+        for (int slot = 0; slot < 8; ++slot) {
+            ASSERT_TRUE(video.addPicture(32, 32, picture.data(), true, slot, error)) << error;
+            ASSERT_TRUE(video.addSound(sound.data(), 800, error)) << error;
+        }
         EXPECT_EQ(folder.names().size(), 1u) << "the temporary file";
     }
     EXPECT_TRUE(folder.names().empty());
