@@ -49,7 +49,7 @@ scripts/fuzz.sh 60
 # optimisation level. The real-window and end-to-end tests run in the other
 # two builds; here they would only be compiled.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORRERY_TESTS=ON -DORRERY_BENCH=ON >/dev/null
-cmake --build build-release -j "$JOBS" --target unit_tests benchmarks real_benchmarks real_frame_shots
+cmake --build build-release -j "$JOBS" --target unit_tests benchmarks real_benchmarks video_benchmarks real_frame_shots
 (cd build-release && ctest --output-on-failure -j "$JOBS" --timeout 600 -L unit)
 
 # The browser build, and its tests in headless Chromium: they start the
