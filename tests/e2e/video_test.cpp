@@ -168,6 +168,47 @@ TEST(VideoOfARecording, ShowsTheWindowReplaysFramesPixelForPixelBeforeEncodingAn
     }
 }
 
+// A clock may start anywhere the reader allows, and a damaged recording may
+// have frames before its first reading: the video still starts with the
+// first frame, as long as the frames, instead of a lead-in of decades.
+TEST(VideoOfARecording, WhoseClockStartsFarOffStartsAtTheFirstFrame) {
+    TempFolder dir;
+    const std::string recording = dir.file("far.rec");
+    long long firstMs = -1, lastMs = -1;  // the first and last frames' readings, as written
+    {
+        std::ofstream out(recording);
+        int frames = 0;
+        for (const auto& line : lines(readFile(kRecording))) {
+            if (line.rfind("summary ", 0) == 0) continue;
+            const bool frame = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0]));
+            if (frame && ++frames > 121) break;
+            std::istringstream words(line);
+            std::string word, kept;
+            for (bool first = true; words >> word; first = false) {
+                if (frame && word[0] == 't') {
+                    if (line.rfind("1 ", 0) == 0) continue;  // frame 1 without a reading
+                    const long long ms = std::stoll(word.substr(1)) + 1000000000000LL;
+                    if (firstMs < 0) firstMs = ms;
+                    if (kept.find(" t") == std::string::npos) lastMs = ms;
+                    word = "t" + std::to_string(ms);
+                }
+                kept += (first ? "" : " ") + word;
+            }
+            out << kept << "\n";
+        }
+    }
+    const std::string video = dir.file("far.mp4");
+    Process game({gamePath(), "--replay", recording, "--video", video, "--quality", "draft"}, noDisplay());
+    ASSERT_TRUE(game.wait(120s)) << "still making the video after two minutes";
+    // The clock moved, so the game goes its own way; the video is made all the same.
+    EXPECT_EQ(game.exitCode(), 1) << game.describeEnd() << "\n" << game.err();
+    const auto probed = probe(video);
+    ASSERT_TRUE(probed.is_object()) << "ffprobe cannot read the video\n" << game.err();
+    EXPECT_EQ(streamOf(probed, "video")["nb_read_frames"], "120");
+    EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()),
+                static_cast<double>(lastMs - firstMs) / 1000 + 1.0 / 60, 1.0 / 30);
+}
+
 // Refused before the run, in one line and with status 2, leaving nothing.
 TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
     TempFolder dir;

@@ -1,20 +1,30 @@
 // The video's timeline from a recording's clock readings.
 #include "kit/capture/video_timeline.h"
 
+#include <algorithm>
+
 namespace kit::capture {
 
 std::vector<uint64_t> recordedFrameTimes(const recording::Tape& tape) {
     std::vector<uint64_t> times;
     uint64_t last = 0;
+    bool read = false;
+    size_t unread = 0;  // frames before the first reading
     for (size_t i = 1; i < tape.frames.size(); ++i) {
         for (const recording::Token& token : tape.frames[i].tokens) {
             if (token.kind == 't') {
                 last = static_cast<uint64_t>(token.v[0]);
+                read = true;
                 break;
             }
         }
+        if (!read) ++unread;
         times.push_back(last);
     }
+    // The clock counts from wherever the recording's did: frames before its
+    // first reading are placed at that reading, not at zero, so the timeline
+    // starts with the first frame however far off the first reading is.
+    if (read) std::fill_n(times.begin(), unread, times[unread]);
     return times;
 }
 

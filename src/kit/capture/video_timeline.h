@@ -14,7 +14,8 @@ constexpr int kVideoRate = 60;  // frames a second
 
 // The clock time of each frame of the tape, in milliseconds: the first
 // clock reading the game took in it (frames 1 to the last; the start-up
-// frame 0 is left out). A frame without one takes its predecessor's.
+// frame 0 is left out). A frame without one takes its predecessor's; frames
+// before the first reading take the first.
 std::vector<uint64_t> recordedFrameTimes(const recording::Tape& tape);
 
 // The slot (sixtieths of a second from the first frame) in which each frame

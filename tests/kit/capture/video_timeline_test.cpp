@@ -56,4 +56,36 @@ TEST(RecordedFrameTimes, AreEachFramesFirstClockReadingWithoutTheStartUpFrame) {
     EXPECT_EQ(recordedFrameTimes(tape), (std::vector<uint64_t>{2143, 2160, 2160, 2193}));
 }
 
+// A clock may start anywhere up to the reader's bound; the video starts with
+// the first frame all the same, without a lead-in of nothing.
+TEST(RecordedFrameTimes, StartAtTheFirstFrameHoweverFarOffTheFirstReading) {
+    struct Case {
+        const char* what;
+        const char* frames;
+        std::vector<uint64_t> times;
+    };
+    for (const Case& c : {
+             Case{"read in the first frame",
+                  "0 p0\n1 t1000000000000\n2 t1000000000017\n",
+                  {1000000000000, 1000000000017}},
+             Case{"first read in the third frame",
+                  "0 p0\n1 m5,6\n2 p0\n3 t1000000000000\n4 t1000000000017\n",
+                  {1000000000000, 1000000000000, 1000000000000, 1000000000017}},
+             Case{"read at the start-up frame only", "0 t1000000000000\n1 m5,6\n2 m7,8\n", {0, 0}},
+             Case{"never read", "0 p0\n1 m5,6\n2 m7,8\n", {0, 0}},
+         }) {
+        std::istringstream file(std::string("orrery-drift recording 1\nseed 12\nwindow 1024 768 windowed\n") +
+                                c.frames);
+        kit::recording::Tape tape;
+        std::string error;
+        ASSERT_TRUE(kit::recording::readTape(file, "test", tape, error)) << c.what << ": " << error;
+        const auto times = recordedFrameTimes(tape);
+        EXPECT_EQ(times, c.times) << c.what;
+        const auto slots = videoSlots(times);
+        ASSERT_FALSE(slots.empty()) << c.what;
+        EXPECT_EQ(slots.back(), static_cast<int64_t>(slots.size()) - 1)
+            << c.what << ": frames a sixtieth apart, each in the slot after the one before";
+    }
+}
+
 }  // namespace
