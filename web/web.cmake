@@ -17,6 +17,7 @@ file(GLOB WEB_KIT_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp src/kit/web/*.cpp)
 list(FILTER WEB_KIT_SOURCES EXCLUDE REGEX "src/kit/(font_atlas|sound_decode)\\.cpp$")
 list(APPEND WEB_KIT_SOURCES src/kit/real/renderer.cpp src/kit/real/shapes.cpp src/kit/real/text.cpp
      src/kit/real/log.cpp src/kit/real/openal_device.cpp src/kit/real/glfw_input.cpp
+     src/kit/real/frame_pixels.cpp
      tools/soundgen/in_page.cpp)
 add_library(kit_web STATIC ${WEB_KIT_SOURCES})
 target_include_directories(kit_web PUBLIC src PRIVATE tools/soundgen)
@@ -55,7 +56,7 @@ add_custom_target(web_data DEPENDS ${WEB_DATA}/.baked ${WEB_ATLASES}/.baked)
 
 # ---- the page ----
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
-add_executable(orrery-drift src/web/main.cpp)
+add_executable(orrery-drift src/web/main.cpp src/web/screenshot.cpp)
 target_link_libraries(orrery-drift PRIVATE game kit_web)
 add_dependencies(orrery-drift web_data)
 target_link_options(orrery-drift PRIVATE

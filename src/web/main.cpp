@@ -12,10 +12,12 @@
 #include "game/ofApp.h"
 #include "kit/kit.h"
 #include "kit/recording.h"
+#include "kit/run_front.h"
 #include "kit/web/page.h"
 #include "options/game_name.h"
 #include "options/game_options.h"
 #include "summary/summary.h"
+#include "web/screenshot.h"
 
 namespace {
 
@@ -90,5 +92,7 @@ int main(int argc, char** argv) {
     // The page's summary lists the messages posted so far, as the runner's does.
     app->messages.keepPosted = true;
     running = app.get();
-    return kit::runApp(*app);
+    // Screenshots are taken beside the game, before the recording's front.
+    static ScreenshotDownloadFront screenshots(rec::front(*app));
+    return kit::runFront(screenshots);
 }
