@@ -129,7 +129,8 @@ bool readAccount(const std::string& err, Account& a) {
 void VideoExport(benchmark::State& state, const char* quality) {
     const std::string& recording = minuteRecording();
     if (recording.empty()) {
-        state.SkipWithError("the headless runner could not make the recording");
+        state.SkipWithError(
+            "the headless runner could not make the recording (are sim and orrery-drift built?)");
         return;
     }
     Folder out;
