@@ -1,10 +1,15 @@
 // The page's sound worker: makes the sounds of the set the game asks for
 // with the same generator as the desktop's files (sound-maker.js), off the
-// game's thread, and hands back their samples. Nothing is kept: the whole
-// set would take more than a hundred megabytes.
+// game's thread, and hands back their samples as the floats the page's
+// audio plays. The page gives the samples' memory back once it has copied
+// them, for the next sound: new memory is slow to fill, and better filled
+// here than on the game's thread. No sound is kept: the whole set would take
+// more than a hundred megabytes.
 'use strict';
 
 const waiting = [];
+const spare = [];  // memory the page gave back, at most kSpare pieces
+const kSpare = 4;
 let ready = false;
 
 self.Module = {
@@ -15,6 +20,16 @@ self.Module = {
 };
 importScripts('sound-maker.js');
 
+// Room for count floats: the smallest spare piece large enough, or new.
+function room(count) {
+  let best = -1;
+  spare.forEach((buffer, i) => {
+    if (buffer.byteLength >= count * 4 && (best < 0 || buffer.byteLength < spare[best].byteLength)) best = i;
+  });
+  const buffer = best >= 0 ? spare.splice(best, 1)[0] : new ArrayBuffer(count * 4);
+  return new Float32Array(buffer, 0, count);
+}
+
 function make(name) {
   const bytes = lengthBytesUTF8(name) + 1;
   const namePtr = _malloc(bytes);
@@ -22,7 +37,10 @@ function make(name) {
   const countPtr = _malloc(4);
   const samplesPtr = _soundgen_make(namePtr, countPtr);
   const count = HEAP32[countPtr >> 2];
-  const samples = samplesPtr ? HEAP16.slice(samplesPtr >> 1, (samplesPtr >> 1) + count) : new Int16Array(0);
+  const samples = room(samplesPtr ? count : 0);
+  const pcm = HEAP16.subarray(samplesPtr >> 1, (samplesPtr >> 1) + samples.length);
+  // As OpenAL reads 16-bit samples.
+  for (let i = 0; i < samples.length; i += 1) samples[i] = pcm[i] / 32768;
   _free(samplesPtr);
   _free(countPtr);
   _free(namePtr);
@@ -35,6 +53,13 @@ function answer({ id, name }) {
 }
 
 self.onmessage = (event) => {
-  if (ready) answer(event.data);
-  else waiting.push(event.data);
+  if (event.data.reuse) {
+    spare.push(event.data.reuse);
+    // The largest pieces are the likeliest to fit.
+    spare.sort((a, b) => b.byteLength - a.byteLength).splice(kSpare);
+  } else if (ready) {
+    answer(event.data);
+  } else {
+    waiting.push(event.data);
+  }
 };

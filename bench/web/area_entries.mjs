@@ -4,6 +4,11 @@
 // and the median frame. Entering an Area loads and starts its sounds, the
 // moment the page once stalled for.
 //
+// The benchmark steers by reading every Body from the game's summary, which
+// takes the page's thread tens of milliseconds, more than a frame: the
+// frames it holds up are the benchmark's own, not a player's, and the
+// longest frames are given both without them and with them.
+//
 // node bench/web/area_entries.mjs [page folder] [entries]
 // (after scripts/web.sh --build-only and npm ci in tests/web)
 import path from 'node:path';
@@ -36,11 +41,17 @@ await page.goto(`${server.url}/?seed=7`);
 await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
 await page.mouse.click(512, 650);
 
+const queries = [];  // when the benchmark read the summary, in the page's time
 let entries = 0;
 let area = null;
 const limit = Date.now() + wanted * 40000;
 while (entries < wanted && Date.now() < limit) {
-  const s = await page.evaluate(() => window.orrery.summary(true));
+  const [from, to, s] = await page.evaluate(() => {
+    const start = performance.now();
+    const summary = window.orrery.summary(true);
+    return [start, performance.now(), summary];
+  });
+  queries.push([from, to]);
   const now = `${s.inGalaxy} ${s.area.seed}`;
   if (area !== null && now !== area) entries += 1;
   area = now;
@@ -57,13 +68,26 @@ while (entries < wanted && Date.now() < limit) {
 }
 await sleep(1000);
 const log = await page.evaluate(() => window.frameLog);
-const intervals = log.slice(1).map((f, i) => [f[0] - log[i][0], f[0], f[1] !== log[i][1]]);
-const longest = intervals
-  .filter((f) => f[2])
-  .map((entry) => Math.max(...intervals.filter((f) => Math.abs(f[1] - entry[1]) <= 1000).map((f) => f[0])));
+// [length, end, whether the Area changed, whether the benchmark's query ran in it]
+const intervals = log.slice(1).map((f, i) => [
+  f[0] - log[i][0],
+  f[0],
+  f[1] !== log[i][1],
+  queries.some(([from, to]) => from < f[0] && to > log[i][0]),
+]);
+const longestAround = (counted) =>
+  intervals
+    .filter((f) => f[2])
+    .map((entry) => Math.max(0, ...intervals.filter((f) => Math.abs(f[1] - entry[1]) <= 1000 && counted(f)).map((f) => f[0])));
 const sorted = intervals.map((f) => f[0]).sort((a, b) => a - b);
-console.log(`${longest.length} Area entries; the longest frame within a second of each (ms):`);
-console.log(longest.map((m) => m.toFixed(0)).join(' '));
-console.log(`median frame ${sorted[sorted.length >> 1].toFixed(1)} ms over ${sorted.length} frames`);
+const show = (list) => list.map((m) => m.toFixed(0)).join(' ');
+const player = longestAround((f) => !f[3]);
+console.log(`${player.length} Area entries; the longest frame within a second of each (ms):`);
+console.log(`${show(player)} (worst ${Math.max(...player).toFixed(0)})`);
+console.log(`counting the frames the benchmark's own summary queries held up: ${show(longestAround(() => true))}`);
+console.log(
+  `median frame ${sorted[sorted.length >> 1].toFixed(1)} ms over ${sorted.length} frames, ` +
+    `${intervals.filter((f) => f[3]).length} of them with a query`,
+);
 await browser.close();
 await server.close();

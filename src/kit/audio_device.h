@@ -24,6 +24,10 @@ using VoiceId = uint32_t;   // 0: none
 // A buffer stays valid for the player that made it until destroyBuffer; with
 // no sound device it is still made, and its voices never sound.
 BufferId createBuffer(const Pcm& pcm);
+// In the browser: a buffer of the sound the page holds as an audio buffer
+// (Module.arrivedSound), made as createBuffer makes one, without passing the
+// samples through the game's memory.
+BufferId createBufferFromPage();
 // Stops the buffer's voices; the memory goes once nothing uses it.
 void destroyBuffer(BufferId buffer);
 

@@ -31,9 +31,10 @@ void releaseHeldPlays();
 bool madeElsewhere();
 // Asks for the file; soundMade answers with the same ticket, in a later frame.
 void askForSound(const std::string& file, int ticket);
-// The file asked for with the ticket has arrived; empty when it could not be
-// made, and the players waiting for it then play nothing.
-void soundMade(int ticket, const Pcm& pcm);
+// The file asked for with the ticket has arrived, as a buffer made for it; 0
+// when it could not be made, and the players waiting for it then play
+// nothing. A buffer no player waits for any more is destroyed.
+void soundMade(int ticket, BufferId buffer);
 
 // The browser build makes the sound set's files instead of reading them:
 // whether the set has a file of this name (under "sounds/"), and the file.

@@ -118,16 +118,19 @@ void audio::releaseHeldPlays() {
     }
 }
 
-void audio::soundMade(int ticket, const Pcm& pcm) {
+void audio::soundMade(int ticket, BufferId buffer) {
     auto& waiting = awaited().players;
     const auto it = std::find_if(waiting.begin(), waiting.end(),
                                  [ticket](SoundPlayerState* s) { return s->ticket == ticket; });
     // A player that was stopped, unloaded or loaded anew meanwhile wants it no more.
-    if (it == waiting.end()) return;
+    if (it == waiting.end()) {
+        if (buffer != 0) destroyBuffer(buffer);
+        return;
+    }
     SoundPlayerState& s = **it;
     stopWaiting(s);
     s.madeAtFirstPlay.clear();
-    if (!pcm.samples.empty()) s.buffer = createBuffer(pcm);
+    if (buffer != 0) s.buffer = buffer;
     if (s.buffer == 0) return;
     const VoiceId voice = startVoice(s.buffer, s.volume, s.loop, s.speed);
     if (voice != 0) s.voices.push_back(voice);

@@ -4,6 +4,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 // The browser's OpenAL has no loopback device; tests of the mix run on the desktop.
 using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
 #else
@@ -236,6 +237,41 @@ BufferId createBuffer(const Pcm& pcm) {
     al().buffers[id] = buffer;
     return id;
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+// The audio buffer the page made of the samples becomes the buffer's sound
+// as it is: Emscripten's alBufferData would convert the samples one by one
+// on the game's thread, tens of milliseconds for a long stem.
+EM_JS(int, adoptPageSound, (ALuint buffer), {
+    const audio = Module.arrivedSound;
+    const target = AL.buffers[buffer];
+    if (!audio || !target) return 0;
+    // What alBufferData records of 16-bit mono samples.
+    target.bytesPerSample = 2;
+    target.channels = 1;
+    target.length = audio.length;
+    target.frequency = audio.sampleRate;
+    target.audioBuf = audio;
+    return 1;
+});
+}  // namespace
+
+BufferId createBufferFromPage() {
+    ALuint buffer = 0;
+    if (ensureDevice()) {
+        alGetError();
+        alGenBuffers(1, &buffer);
+        if (alGetError() != AL_NO_ERROR || !adoptPageSound(buffer)) {
+            if (buffer != 0) alDeleteBuffers(1, &buffer);
+            buffer = 0;
+        }
+    }
+    const BufferId id = al().nextBuffer++;
+    al().buffers[id] = buffer;
+    return id;
+}
+#endif
 
 void disableDevice() {
     closeAll();

@@ -59,16 +59,50 @@ bool decodeAtFirstPlay(const std::string& file) {
 bool madeElsewhere() { return true; }
 
 namespace {
-// The worker answers through orrery_sound_made, after this frame.
+// The worker answers with the samples as floats. They are copied into an
+// audio buffer a slice at a time, each slice a task of its own between the
+// frames (the buffer's memory is new, and writing megabytes of it at once
+// stalls the page), then handed to the game through orrery_sound_made: the
+// game's thread touches no sample. The worker gets the samples' memory back
+// for its next sound.
 EM_JS(void, askWorker, (const char* name, int ticket), {
     if (!Module.soundWorker) {
         const worker = new Worker('sound-worker.js');
+        const sliceLength = 32768;
+        const arrived = [];  // in order: {id, samples, rate, audio, done}
+        const copySlice = function() {
+            const sound = arrived[0];
+            // Plain property reads: this Emscripten's optimiser drops destructuring.
+            const samples = sound.samples;
+            try {
+                if (samples.length > 0 && !sound.audio)
+                    sound.audio = new AudioBuffer(
+                        {numberOfChannels : 1, length : samples.length, sampleRate : sound.rate});
+                const end = Math.min(samples.length, sound.done + sliceLength);
+                if (end > sound.done)
+                    sound.audio.copyToChannel(samples.subarray(sound.done, end), 0, sound.done);
+                sound.done = end;
+            } catch (e) {
+                // As a sound that could not be made.
+                sound.audio = null;
+                sound.done = samples.length;
+            }
+            if (sound.done == samples.length) {
+                arrived.shift();
+                worker.postMessage({reuse : samples.buffer}, [samples.buffer]);
+                Module.arrivedSound = sound.audio;
+                try {
+                    Module['_orrery_sound_made'](sound.id, sound.audio ? 1 : 0);
+                } finally {
+                    Module.arrivedSound = null;
+                }
+            }
+            if (arrived.length > 0) setTimeout(copySlice, 0);
+        };
         worker.onmessage = function(event) {
-            const samples = event.data.samples;
-            const at = samples.length > 0 ? _malloc(samples.length * 2) : 0;
-            if (at) HEAP16.set(samples, at >> 1);
-            Module['_orrery_sound_made'](event.data.id, at, at ? samples.length : 0, event.data.rate);
-            if (at) _free(at);
+            const data = event.data;
+            arrived.push({id : data.id, samples : data.samples, rate : data.rate, audio : null, done : 0});
+            if (arrived.length == 1) setTimeout(copySlice, 0);
         };
         Module.soundWorker = worker;
     }
@@ -79,7 +113,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
 void askForSound(const std::string& file, int ticket) {
     std::string name;
     if (!inSoundSet(file, name)) {
-        soundMade(ticket, Pcm{});
+        soundMade(ticket, 0);
         return;
     }
     askWorker(name.c_str(), ticket);
@@ -121,14 +155,8 @@ bool decodeSoundFile(const std::string& file, Pcm& pcm) {
 
 }  // namespace kit::audio
 
-// The worker's answer: count 16-bit mono samples at rate, for the ticket.
-extern "C" EMSCRIPTEN_KEEPALIVE void orrery_sound_made(int ticket, const int16_t* samples, int count,
-                                                       int rate) {
-    kit::audio::Pcm pcm;
-    if (samples != nullptr && count > 0 && rate > 0) {
-        pcm.channels = 1;
-        pcm.rate = rate;
-        pcm.samples.assign(samples, samples + count);
-    }
-    kit::audio::soundMade(ticket, pcm);
+// The worker's answer for the ticket: whether the page holds the sound, as an
+// audio buffer, until this returns.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_sound_made(int ticket, int made) {
+    kit::audio::soundMade(ticket, made != 0 ? kit::audio::createBufferFromPage() : 0);
 }
