@@ -113,6 +113,13 @@
     canvas.focus();
   }
   start.addEventListener('mousedown', begin);
+  // A hidden page or one that lost the focus pauses the game, as a window's
+  // lost focus does; it goes on with p or a click.
+  function left() {
+    if (window.Module && Module.calledRun) Module.ccall('orrery_page_left', null, [], []);
+  }
+  document.addEventListener('visibilitychange', () => { if (document.hidden) left(); });
+  addEventListener('blur', left);
   canvas.addEventListener('mousedown', begin);
 
   window.orrery = {

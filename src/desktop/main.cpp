@@ -17,6 +17,8 @@
 #include "kit/run_front.h"
 #include "options/game_name.h"
 #include "options/game_options.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
 #include "summary/summary.h"
 
 namespace {
@@ -59,7 +61,17 @@ int main(int argc, char** argv) {
         return exportVideo(options, std::move(tape));
     if (options.seed) kit::chooseStartupSeed(*options.seed);
     if (record && !rec::openRecording(options.recordFile, error)) return refuse(error);
-    if (options.mute) kit::muteSound();
+    // A replay neither reads nor writes the player's settings.
+    Settings settings;
+    SettingsStore store;
+    if (!replay) {
+        const std::string path = options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
+        if (!path.empty()) {
+            store = settingsFile(path);
+            settings = loadSettings(store);
+            fullscreen = fullscreen || settings.fullscreen;
+        }
+    }
     if (!options.frameTimesFile.empty() && !kit::logFrameTimes(options.frameTimesFile))
         return refuse("option --frame-times: cannot write \"" + options.frameTimesFile + "\"");
 
@@ -74,9 +86,15 @@ int main(int argc, char** argv) {
     // The object is large and lives for the whole run: keep it off the stack.
     auto app = std::make_unique<ofApp>();
     app->messages.keepPosted = record || replay;
-    // Screenshots are taken beside the game, before the recording's front.
+    // The shell stands first: its keys, pauses and notes; screenshots are
+    // taken beside the game, before the recording's front.
     ScreenshotFront screenshots(rec::front(*app));
-    int status = kit::runFront(screenshots);
+    Shell shell(*app, screenshots);
+    if (store.write) shell.keepSettings(store, settings);
+    // The window as it opened: --fullscreen is for this run, not kept.
+    shell.state.wasFullscreen = kit::isFullscreen();
+    if (options.mute) shell.muteThisRun();
+    int status = kit::runFront(shell);
     if (!record && !replay) return status;
 
     const std::string summary = simSummary(*app, rec::frameCount(), false).dump();

@@ -33,6 +33,8 @@ public:
     void mouseReleased(int x, int y, int button) override { inner_.mouseReleased(x, y, button); }
     void windowResized(int w, int h) override { inner_.windowResized(w, h); }
     void dragEvent(const std::vector<std::string>& files) override { inner_.dragEvent(files); }
+    void windowFocused(bool focused) override { inner_.windowFocused(focused); }
+    void windowMinimised(bool minimised) override { inner_.windowMinimised(minimised); }
 
 private:
     using Clock = std::chrono::steady_clock;

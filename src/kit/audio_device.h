@@ -41,6 +41,10 @@ void setVoiceLoop(VoiceId voice, bool loop);
 bool isVoicePlaying(VoiceId voice);
 // Periodic work: reclaims voices that ended or finished fading.
 void update();
+// Holds every voice where it is (OpenAL's pause) or lets them go on.
+void pauseVoices(bool paused);
+// The listener's gain: scales everything heard, 0..1.
+void setMasterGain(float gain);
 // No device from here on: buffers are still made, voices never sound.
 void disableDevice();
 

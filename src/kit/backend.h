@@ -27,5 +27,7 @@ void requestClose();
 // Waits until the backend's clock reads ms (a replay keeps its recorded pace),
 // or until the window is asked to close; the headless backend does not wait.
 void waitUntilMillis(uint64_t ms);
+// A paused window draws its frame again once more.
+void requestRedraw();
 }  // namespace backend
 }  // namespace kit

@@ -22,4 +22,7 @@ public:
     virtual void mouseReleased(int /*x*/, int /*y*/, int /*button*/) {}
     virtual void windowResized(int /*w*/, int /*h*/) {}
     virtual void dragEvent(const std::vector<std::string>& /*files*/) {}
+    // The window gained or lost the keyboard focus; was minimised or restored.
+    virtual void windowFocused(bool /*focused*/) {}
+    virtual void windowMinimised(bool /*minimised*/) {}
 };

@@ -11,14 +11,14 @@
 
 namespace kit::headless {
 
-enum class DrawKind { Circle, Line, Box, Sphere, BitmapText, FontText, Gradient, Clear };
+enum class DrawKind { Circle, Line, Box, Sphere, BitmapText, FontText, Gradient, Clear, Rectangle };
 
 struct DrawCall {
     DrawKind kind = DrawKind::Circle;
     float x = 0, y = 0, z = 0;               // centre, start point or text origin
     float x2 = 0, y2 = 0, z2 = 0;            // line end point
     float radius = 0;                        // circle, sphere; box edge when cubic
-    float width = 0, height = 0, depth = 0;  // box
+    float width = 0, height = 0, depth = 0;  // box; rectangle width and height
     Color color;                             // current colour, alpha = opacity
     Color color2;                            // gradient outer colour
     bool filled = true;
@@ -45,6 +45,7 @@ struct LogLine {
 void reset(int width = 1024, int height = 768);
 void setWindowSize(int width, int height);
 void setClock(double ms);
+// The clock stands while the kit is paused: the caller's clock is the game's.
 void advanceClock(double ms);
 double clock();
 
@@ -64,6 +65,8 @@ void setSoundRecording(bool on);
 void resetSounds();
 // Voices sounding now on the headless clock, of all players together.
 int soundingVoices();
+// The master gain the shell set (1 after reset).
+float outputGain();
 
 bool isFullscreen();
 bool isCursorHidden();
@@ -72,8 +75,12 @@ bool echoLog();  // whether log lines also go to stderr
 void setEchoLog(bool on);
 
 // Runs the app as the real loop would: setup once (unless already done), then
-// per frame advance the clock by frameMs, update, draw.
+// per frame advance the clock by frameMs, update, draw. While the kit is
+// paused a frame runs nothing and the clock stands: the caller's clock is
+// the game's.
 void runSetup(ofBaseApp& app);
+// Whether a redraw was asked for since the last call (and forgets it).
+bool takeRedrawRequest();
 void runFrames(ofBaseApp& app, int frames, double frameMs);
 
 }  // namespace kit::headless

@@ -33,6 +33,21 @@ void hideCursor();
 // milliseconds the whole program (every thread) spent in between. An empty
 // path ends the log. Returns false when the file cannot be written.
 bool logFrameTimes(const std::string& path);
+bool isFullscreen();
+
+// ---- Pause and the master level (set by the program's shell) -------------
+// While paused the kit runs none of the app's frames: the clock the game
+// reads stands still and every sound holds where it is, to go on in place. A
+// window then waits for events instead of drawing; it draws again only when
+// asked (requestRedraw) or when the window system needs it.
+void setPaused(bool on);
+bool paused();
+void requestRedraw();
+// The gain of everything heard, 0..1, on top of the game's own volumes.
+void setOutputGain(float gain);
+// The backend's clock in ms, running while paused too; for the shell's own
+// fades, never for the game (it bypasses the recording).
+uint64_t wallMillis();
 
 // ---- Time -------------------------------------------------------------------
 uint64_t elapsedMillis();      // milliseconds since start
@@ -72,6 +87,12 @@ void background(int r, int g, int b, int a = 255, bool clearNow = true);
 void clear(int r, int g, int b, int a = 255);
 void drawCircularGradient(Color inner, Color outer);
 void drawBitmapString(const std::string& text, float x, float y, float z = 0);
+// A flat rectangle on z = 0, top left at (x, y); filled or as edges.
+void drawRectangle(float x, float y, float width, float height);
+// Saves the drawing state (colour, fill, line width, sphere resolution) and
+// puts it back, so what is drawn over the game's frame leaves its state alone.
+void pushStyle();
+void popStyle();
 
 // ---- Logging ----------------------------------------------------------------
 enum class LogLevel { Notice, Error };

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "kit/audio_device.h"
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/recording_hooks.h"
@@ -49,6 +50,10 @@ struct State {
     int width = 0, height = 0;  // the size the game sees while recording or replaying
     uint64_t lastClock = 0;
     int64_t frames = 0;
+    // The game's clock is the backend's less every stretch spent paused.
+    bool paused = false;
+    uint64_t pausedSince = 0;  // the backend's clock when the pause began
+    uint64_t pausedTotal = 0;  // ms of the backend's clock spent paused before it
     Recorder rec;
     Player play;
 };
@@ -420,6 +425,7 @@ int64_t frameCount() { return st().frames; }
 void stop() {
     auto& s = st();
     if (s.rec.file != nullptr) std::fclose(s.rec.file);
+    if (s.paused) audio::pauseVoices(false);
     s = State{};
 }
 
@@ -436,7 +442,9 @@ uint64_t elapsedMillis() {
             s.lastClock = static_cast<uint64_t>(t->v[0]);
         return s.lastClock;
     }
-    s.lastClock = backend::elapsedMillis();
+    const uint64_t raw = backend::elapsedMillis();
+    const uint64_t stoodAt = s.paused ? s.pausedSince : raw;
+    s.lastClock = stoodAt >= s.pausedTotal ? stoodAt - s.pausedTotal : 0;
     if (s.mode == Mode::Recording) recording::put('t', {static_cast<int64_t>(s.lastClock)});
     return s.lastClock;
 }
@@ -458,7 +466,28 @@ void setFullscreen(bool on) {
     }
 }
 
+bool isFullscreen() { return backend::isFullscreen(); }
+
 int runApp(ofBaseApp& app) { return backend::runApp(recording::front(app)); }
+
+void setPaused(bool on) {
+    auto& s = st();
+    if (on == s.paused) return;
+    const uint64_t raw = backend::elapsedMillis();
+    if (on) {
+        s.pausedSince = raw;
+    } else {
+        s.pausedTotal += raw - s.pausedSince;
+    }
+    s.paused = on;
+    audio::pauseVoices(on);
+    backend::requestRedraw();
+}
+
+bool paused() { return st().paused; }
+void requestRedraw() { backend::requestRedraw(); }
+void setOutputGain(float gain) { audio::setMasterGain(gain); }
+uint64_t wallMillis() { return backend::elapsedMillis(); }
 
 int runFront(ofBaseApp& outer) { return backend::runApp(outer); }
 

@@ -47,16 +47,18 @@ const std::vector<GameOption> kOptions = {
          o.seed = seed;
          return "";
      }},
-    {"--fullscreen", nullptr, "start in full screen",
+    {"--fullscreen", nullptr, "start in full screen this time (the kept setting stays)",
      [](GameOptions& o, const std::string&) -> std::string {
          o.fullscreen = true;
          return "";
      }},
-    {"--mute", nullptr, "play without sound: no sound device is opened",
+    {"--mute", nullptr, "start silent this time (m brings the sound back; the kept setting stays)",
      [](GameOptions& o, const std::string&) -> std::string {
          o.mute = true;
          return "";
      }},
+    {"--settings", "FILE", "keep the settings in FILE instead of ~/.config/orrery-drift/settings",
+     [](GameOptions& o, const std::string& v) { return takeFile("--settings", v, o.settingsFile); }},
     {"--record", "FILE", "write a recording of the run to FILE as it plays",
      [](GameOptions& o, const std::string& v) { return takeFile("--record", v, o.recordFile); }},
     {"--replay", "FILE", "show the run recorded in FILE, in real time",
@@ -173,6 +175,8 @@ GameArgs parseGameArgs(const std::vector<std::string>& args) {
         return fail("options --record and --replay cannot be combined");
     if (!o.replayFile.empty() && o.seed)
         return fail("options --seed and --replay cannot be combined: the recording holds its seed");
+    if (!o.replayFile.empty() && !o.settingsFile.empty())
+        return fail("options --settings and --replay cannot be combined: a replay keeps no settings");
     if (!o.replayFile.empty() && o.fullscreen)
         return fail("options --fullscreen and --replay cannot be combined: a replay opens as the run did");
     const bool video = !o.videoFile.empty();
@@ -200,6 +204,13 @@ std::string gameUsage() {
         text += left + option.help + "\n";
     }
     text +=
+        "\nKeys (acting on release): the mouse steers; space begins again once the\n"
+        "craft is destroyed; f and g switch full screen on and off; k lines the\n"
+        "creatures up; l silences the music of the Areas to come. p pauses and goes\n"
+        "on (so do losing the focus and a click); m mutes; - and = (or +) lower and\n"
+        "raise the volume; Esc quits. Volume, mute, full screen and whether losing\n"
+        "the focus pauses are kept in $XDG_CONFIG_HOME/orrery-drift/settings\n"
+        "(~/.config/... by default); replays never read or write them.\n"
         "\nThe same seed gives the same galaxy on every machine, so a seed is how\n"
         "to share a galaxy. A recording holds everything from outside that decided\n"
         "the run; --replay shows it again, the same to its last frame. --record FILE\n"

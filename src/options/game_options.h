@@ -10,7 +10,8 @@
 struct GameOptions {
     std::optional<uint32_t> seed;  // start-up seed of the random sequence; none: the tick count
     bool fullscreen = false;       // open in full screen
-    bool mute = false;             // open no sound device
+    bool mute = false;             // start silent, without changing the kept setting
+    std::string settingsFile;      // keep the settings in this file instead of the usual one
     std::string recordFile;        // write a recording of the run here
     std::string replayFile;        // replay this recording instead of playing
     std::string frameTimesFile;    // log every frame shown: its interval and CPU time

@@ -231,8 +231,10 @@ Options:
   --pointer FILE   pointer path: lines "frame x y"; the mouse moves to (x, y)
                    just before that frame; blank lines and # comments skipped
   --wander SEED    a built-in wandering pointer with its own seed
-  --key FRAME:KEY  release KEY just before FRAME: one character (f, g, k, l),
-                   "space", or a key code of two or more digits; repeatable
+  --key FRAME:KEY  release KEY just before FRAME: one character (f, g, k, l,
+                   or p, which pauses and goes on), "space", or a key code of
+                   two or more digits; repeatable. A paused run's frames run
+                   nothing, and the wandering pointer waits with the game
   --replay FILE    replay a recording the game made with --record; the last
                    summary equals the one the recording ends with
   --record FILE    write the run as a recording, for the game's --replay

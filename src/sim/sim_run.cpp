@@ -10,6 +10,7 @@
 #include "game/globals.h"
 #include "game/ofApp.h"
 #include "kit/headless.h"
+#include "shell/shell.h"
 #include "summary/summary.h"
 
 namespace {
@@ -126,7 +127,11 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
     ofApp& game = *owned;
     // Recording, the events and frames go through the recording's front.
     ofBaseApp& app = rec::front(game);
-    kit::headless::runSetup(app);
+    // The shell takes its keys (a pause) as in the game's window; it draws
+    // nothing here and keeps no settings.
+    Shell shell(game, app);
+    shell.state.overlay = false;
+    kit::headless::runSetup(shell);
     sounds.take();
 
     std::vector<PointerMove> moves = path;
@@ -139,19 +144,25 @@ int runSim(const SimOptions& options, const std::vector<PointerMove>& path, std:
 
     size_t nextMove = 0;
     size_t nextKey = 0;
+    int64_t framesRun = 0;  // frames the game has run: a pause holds the wandering pointer too
     for (int64_t frame = 1; frame <= options.frames; ++frame) {
-        for (; nextMove < moves.size() && moves[nextMove].frame <= frame; ++nextMove) {
-            app.mouseMoved(moves[nextMove].x, moves[nextMove].y);
+        // The shell's keys come first, as they would reach the shell first:
+        // a pause taken or left before this frame's pointer.
+        for (size_t k = nextKey; k < keys.size() && keys[k].frame <= frame; ++k) {
+            if (findShellKey(keys[k].key) != nullptr) shell.keyReleased(keys[k].key);
         }
-        if (options.wander) {
-            const PointerMove move = wander.next(frame);
-            app.mouseMoved(move.x, move.y);
+        for (; nextMove < moves.size() && moves[nextMove].frame <= frame; ++nextMove) {
+            shell.mouseMoved(moves[nextMove].x, moves[nextMove].y);
+        }
+        if (options.wander && !kit::paused()) {
+            const PointerMove move = wander.next(++framesRun);
+            shell.mouseMoved(move.x, move.y);
         }
         for (; nextKey < keys.size() && keys[nextKey].frame <= frame; ++nextKey) {
-            app.keyReleased(keys[nextKey].key);
+            if (findShellKey(keys[nextKey].key) == nullptr) shell.keyReleased(keys[nextKey].key);
         }
         recordDrawsOf(options, summarised(options, frame, options.frames));
-        kit::headless::runFrames(app, 1, options.frameMs);
+        kit::headless::runFrames(shell, 1, options.frameMs);
         sounds.take();
         if (options.every > 0 && frame % options.every == 0 && frame != options.frames) {
             write(out, summaryOf(game, frame, options, sounds), options.pretty);

@@ -16,6 +16,8 @@
 #include "kit/web/page.h"
 #include "options/game_name.h"
 #include "options/game_options.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
 #include "summary/summary.h"
 #include "web/screenshot.h"
 
@@ -48,6 +50,47 @@ int refuse(const std::string& problem) {
     return 2;
 }
 
+// The settings live in the page's storage, under one key, in the desktop's text.
+// Nothing kept reads as a text no settings file can hold.
+constexpr const char* kNothingKept = "\x01";
+const char* readStoredSettings() {
+    return emscripten_run_script_string(
+        "(function () { try { const t = localStorage.getItem('orrery-drift-settings');"
+        " return t === null ? '\\x01' : t; } catch (e) { return '\\x01'; } })()");
+}
+
+EM_JS(int, writeStoredSettings, (const char* text), {
+    try {
+        localStorage.setItem('orrery-drift-settings', UTF8ToString(text));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
+SettingsStore pageStorage() {
+    SettingsStore store;
+    store.name = "the page's storage";
+    store.read = [](std::string& text, std::string& problem) {
+        text = readStoredSettings();
+        if (text == kNothingKept) return false;
+        constexpr size_t kMaxBytes = 64 * 1024;
+        if (text.size() > kMaxBytes) {
+            problem = "larger than 64 KiB";
+            text.clear();
+        }
+        return true;
+    };
+    store.write = [](const std::string& text, std::string& problem) {
+        if (writeStoredSettings(text.c_str()) != 0) return true;
+        problem = "the page's storage takes nothing";
+        return false;
+    };
+    return store;
+}
+
+Shell* shell = nullptr;
+
 void replayEnded() {
     const std::string summary = summaryNow(false);
     std::string problem = rec::replayProblem();
@@ -56,6 +99,11 @@ void replayEnded() {
 }
 
 }  // namespace
+
+// The page was hidden or lost the focus: the game pauses, as a window's does.
+extern "C" void orrery_page_left() {
+    if (shell) shell->windowFocused(false);
+}
 
 // The runner's summary of the game as it stands, as one line of JSON; with
 // withBodies, every Body field by field.
@@ -92,7 +140,14 @@ int main(int argc, char** argv) {
     // The page's summary lists the messages posted so far, as the runner's does.
     app->messages.keepPosted = true;
     running = app.get();
-    // Screenshots are taken beside the game, before the recording's front.
+    // The shell stands first: its keys, pauses and notes; screenshots are
+    // taken beside the game, before the recording's front.
     static ScreenshotDownloadFront screenshots(rec::front(*app));
-    return kit::runFront(screenshots);
+    static Shell pageShell(*app, screenshots);
+    shell = &pageShell;
+    if (!replay) {
+        const SettingsStore store = pageStorage();
+        pageShell.keepSettings(store, loadSettings(store));
+    }
+    return kit::runFront(pageShell);
 }

@@ -36,8 +36,13 @@ public:
         wavePath_ = dir_.file("sound.wav");
         const std::string conf = dir_.file("alsoft.conf");
         std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wavePath_ << "\n";
+        // Settings of the run's own, the card of the controls already seen,
+        // so no test meets the player's file or the first start's card.
+        std::filesystem::create_directories(dir_.file("config/orrery-drift"));
+        std::ofstream(dir_.file("config/orrery-drift/settings")) << "controls-card-shown = yes\n";
         Process::Env all{{"ALSOFT_DRIVERS", "wave"},
                          {"ALSOFT_CONF", conf},
+                         {"XDG_CONFIG_HOME", dir_.file("config")},
                          {"LIBGL_ALWAYS_SOFTWARE", "1"},
                          {"ASAN_OPTIONS", "detect_leaks=0"}};
         for (const auto& [name, value] : env) all[name] = value;

@@ -29,6 +29,8 @@ struct Headless {
     bool echo = false;
     Color background{208, 208, 208, 255};
     DrawState draw;
+    std::vector<DrawState> savedStyles;
+    bool redrawAsked = false;
     std::vector<headless::DrawCall> calls;
     std::vector<headless::LogLine> logs;
 };
@@ -88,6 +90,7 @@ uint64_t elapsedMillis() { return static_cast<uint64_t>(std::floor(hs().clockMs)
 // The caller runs the frames; nothing to close or wait for.
 void requestClose() {}
 void waitUntilMillis(uint64_t /*ms*/) {}
+void requestRedraw() { hs().redrawAsked = true; }
 }  // namespace backend
 
 // ---- drawing ----
@@ -156,6 +159,19 @@ void drawBitmapString(const std::string& text, float x, float y, float z) {
     record(call);
 }
 
+void drawRectangle(float x, float y, float width, float height) {
+    auto call = makeCall(headless::DrawKind::Rectangle);
+    call.x = x, call.y = y, call.width = width, call.height = height;
+    record(call);
+}
+
+void pushStyle() { hs().savedStyles.push_back(hs().draw); }
+void popStyle() {
+    if (hs().savedStyles.empty()) return;
+    hs().draw = hs().savedStyles.back();
+    hs().savedStyles.pop_back();
+}
+
 namespace backend {
 void drawFontText(const FontAtlas& /*atlas*/, const std::string& text, float x, float y) {
     auto call = makeCall(headless::DrawKind::FontText);
@@ -185,6 +201,8 @@ void reset(int width, int height) {
     s.recording = true;
     s.background = Color(208, 208, 208, 255);
     s.draw = DrawState{};
+    s.savedStyles.clear();
+    s.redrawAsked = false;
     s.calls.clear();
     s.logs.clear();
     resetSounds();
@@ -195,7 +213,9 @@ void setWindowSize(int width, int height) {
     hs().height = height;
 }
 void setClock(double ms) { hs().clockMs = ms; }
-void advanceClock(double ms) { hs().clockMs += ms; }
+void advanceClock(double ms) {
+    if (!kit::paused()) hs().clockMs += ms;
+}
 double clock() { return hs().clockMs; }
 
 const std::vector<DrawCall>& drawCalls() { return hs().calls; }
@@ -216,8 +236,15 @@ void setEchoLog(bool on) { hs().echo = on; }
 
 void runSetup(ofBaseApp& app) { app.setup(); }
 
+bool takeRedrawRequest() {
+    const bool asked = hs().redrawAsked;
+    hs().redrawAsked = false;
+    return asked;
+}
+
 void runFrames(ofBaseApp& app, int frames, double frameMs) {
     for (int i = 0; i < frames; ++i) {
+        if (kit::paused()) continue;
         advanceClock(frameMs);
         app.update();
         // Every frame starts cleared to the background colour.

@@ -23,6 +23,9 @@ struct HeadlessSound {
     audio::VoiceId nextVoice = 1;
     bool muted = false;  // as without a device: voices never sound
     bool recordAlways = false;
+    bool paused = false;
+    double pausedAt = 0;  // headless clock when the voices were held
+    float masterGain = 1;
     std::vector<headless::SoundEvent> events;
 };
 
@@ -32,7 +35,10 @@ HeadlessSound& hsound() {
     return *state;
 }
 
-bool sounding(const Voice& v) { return v.loop || headless::clock() - v.startMs < v.lengthMs; }
+// A held voice is where it was when the pause began.
+double voiceClock() { return hsound().paused ? hsound().pausedAt : headless::clock(); }
+
+bool sounding(const Voice& v) { return v.loop || voiceClock() - v.startMs < v.lengthMs; }
 
 }  // namespace
 
@@ -82,6 +88,20 @@ void disableDevice() {
     hsound().muted = true;
 }
 
+void pauseVoices(bool paused) {
+    auto& s = hsound();
+    if (paused == s.paused) return;
+    if (paused) {
+        s.pausedAt = headless::clock();
+    } else {
+        // Every voice goes on from where it was held.
+        for (auto& [id, v] : s.voices) v.startMs += headless::clock() - s.pausedAt;
+    }
+    s.paused = paused;
+}
+
+void setMasterGain(float gain) { hsound().masterGain = std::clamp(gain, 0.0f, 1.0f); }
+
 void update() {
     std::erase_if(hsound().voices, [](const auto& entry) { return !sounding(entry.second); });
 }
@@ -101,7 +121,10 @@ int soundingVoices() {
     return static_cast<int>(
         std::ranges::count_if(hsound().voices, [](const auto& entry) { return sounding(entry.second); }));
 }
+float outputGain() { return hsound().masterGain; }
 void resetSounds() {
+    hsound().paused = false;
+    hsound().masterGain = 1;
     hsound().voices.clear();
     hsound().events.clear();
     hsound().muted = false;

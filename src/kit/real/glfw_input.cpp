@@ -27,7 +27,9 @@ enum class EventKind {
     MousePress,
     MouseRelease,
     Resize,
-    Drop
+    Drop,
+    Focus,
+    Minimise
 };
 
 struct Event {
@@ -102,6 +104,20 @@ void onMouseButton(GLFWwindow* /*handle*/, int button, int action, int /*mods*/)
     w.events.push_back(e);
 }
 
+void onFocus(GLFWwindow* /*handle*/, int focused) {
+    Event e;
+    e.kind = EventKind::Focus;
+    e.x = focused == GLFW_TRUE ? 1 : 0;
+    input().events.push_back(e);
+}
+
+void onIconify(GLFWwindow* /*handle*/, int iconified) {
+    Event e;
+    e.kind = EventKind::Minimise;
+    e.x = iconified == GLFW_TRUE ? 1 : 0;
+    input().events.push_back(e);
+}
+
 void onDrop(GLFWwindow* /*handle*/, int count, const char** paths) {
     Event e;
     e.kind = EventKind::Drop;
@@ -154,6 +170,8 @@ void listenForInput(GLFWwindow* window) {
     glfwSetCursorPosCallback(window, onCursor);
     glfwSetMouseButtonCallback(window, onMouseButton);
     glfwSetDropCallback(window, onDrop);
+    glfwSetWindowFocusCallback(window, onFocus);
+    glfwSetWindowIconifyCallback(window, onIconify);
 }
 
 void queueResize(int width, int height) {
@@ -242,6 +260,12 @@ void dispatchInput(ofBaseApp& app) {
                 break;
             case EventKind::Drop:
                 app.dragEvent(e.files);
+                break;
+            case EventKind::Focus:
+                app.windowFocused(e.x != 0);
+                break;
+            case EventKind::Minimise:
+                app.windowMinimised(e.x != 0);
                 break;
         }
     }

@@ -41,6 +41,8 @@ struct AlState {
     bool tried = false;     // the default device was tried (and failed, if not opened)
     bool shutDown = false;  // the program is ending: stay silent
     bool muted = false;     // the player asked for silence: open no device
+    bool paused = false;    // every voice held in place
+    float masterGain = 1;   // the listener's gain
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for a loopback device
@@ -90,6 +92,7 @@ bool startContext(ALCdevice* device) {
     al().device = device;
     al().context = context;
     al().opened = true;
+    alListenerf(AL_GAIN, al().masterGain);
     return true;
 }
 
@@ -136,7 +139,7 @@ bool ended(const AlVoice& v) {
     if (v.fading) return deviceNow() >= v.fadeEnd;
     ALint state = AL_STOPPED;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-    return state != AL_PLAYING;
+    return state != AL_PLAYING && state != AL_PAUSED;
 }
 
 void reclaim() {
@@ -330,11 +333,29 @@ bool isVoicePlaying(VoiceId voice) {
     if (v == nullptr || v->fading) return false;
     ALint state = AL_STOPPED;
     alGetSourcei(v->source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    return state == AL_PLAYING || state == AL_PAUSED;
 }
 
 void update() {
     if (al().opened) reclaim();
+}
+
+void pauseVoices(bool paused) {
+    auto& s = al();
+    if (paused == s.paused) return;
+    s.paused = paused;
+    if (!s.opened) return;
+    for (const AlVoice& v : s.voices) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(v.source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+    }
+}
+
+void setMasterGain(float gain) {
+    al().masterGain = std::clamp(gain, 0.0f, 1.0f);
+    if (al().opened) alListenerf(AL_GAIN, al().masterGain);
 }
 
 void trace(const char* /*op*/, const void* /*player*/, const std::string& /*path*/, float /*value*/) {}
@@ -373,6 +394,7 @@ bool openLoopbackDevice(int rate) {
     al().context = context;
     al().opened = true;
     al().tried = true;
+    alListenerf(AL_GAIN, al().masterGain);
     al().renderSamples = render;
     al().loopbackRate = rate;
     al().rendered = 0;

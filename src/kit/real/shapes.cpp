@@ -304,6 +304,40 @@ void drawBox(float x, float y, float z, float width, float height, float depth) 
 }
 void drawBox(float x, float y, float z, float size) { drawBox(x, y, z, size, size, size); }
 
+void drawRectangle(float x, float y, float width, float height) {
+    const std::array<ScreenPoint, 4> c = {real::project(x, y, 0), real::project(x + width, y, 0),
+                                          real::project(x, y + height, 0),
+                                          real::project(x + width, y + height, 0)};
+    if (real::drawState().filled) {
+        static constexpr std::array<uint16_t, 6> kHalves = {0, 1, 3, 0, 3, 2};
+        emitTriangles(c.data(), 4, kHalves.data(), 6, real::drawState().color);
+    } else {
+        auto& segs = segmentsScratch();
+        segs.emplace_back(c[0], c[1]);
+        segs.emplace_back(c[1], c[3]);
+        segs.emplace_back(c[3], c[2]);
+        segs.emplace_back(c[2], c[0]);
+        emitSegments(segs);
+    }
+}
+
+namespace {
+std::vector<real::DrawState>& savedStyles() {
+    static std::vector<real::DrawState> saved;
+    return saved;
+}
+}  // namespace
+
+void pushStyle() { savedStyles().push_back(real::drawState()); }
+void popStyle() {
+    if (savedStyles().empty()) return;
+    // The background belongs to the frame, not the style.
+    const Color background = real::drawState().background;
+    real::drawState() = savedStyles().back();
+    real::drawState().background = background;
+    savedStyles().pop_back();
+}
+
 void drawSphere(float x, float y, float z, float radius) {
     // A globe with its poles up and down: resolution bands from pole to pole,
     // twice as many around.

@@ -37,6 +37,7 @@ struct Window {
     int savedX = 0, savedY = 0;     // windowed position and size to restore after full screen
     int savedWidth = 0, savedHeight = 0;
     bool keepAfterRun = false;
+    bool redraw = false;                    // a paused window draws its frame again
     SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
     FILE* frameTimes = nullptr;             // the frame-time log, if asked for
     SteadyClock::time_point lastPresent{};
@@ -61,6 +62,8 @@ void onFramebufferSize(GLFWwindow* /*handle*/, int width, int height) {
     win().fbWidth = width;
     win().fbHeight = height;
 }
+
+void onRefresh(GLFWwindow* /*handle*/) { win().redraw = true; }
 
 void refreshSizes() {
     auto& w = win();
@@ -98,6 +101,25 @@ void presentOnTheBeat() {
         std::this_thread::sleep_until(w.nextPresent);
     }
     real::presentFrame();
+}
+
+// Paused: no frame runs. The window waits for events (waking now and then
+// for the shell's fades) and draws again only when asked to, so a paused or
+// minimised game costs next to nothing.
+void waitWhilePaused(ofBaseApp& app) {
+    auto& w = win();
+    if (w.redraw) {
+        w.redraw = false;
+        real::beginFrame();
+        app.draw();
+        real::endFrame();
+        glFlush();
+        real::presentFrame();
+    }
+    glfwWaitEventsTimeout(0.25);
+    real::dispatchInput(app);
+    // Going on, the frames keep a fresh beat.
+    w.nextPresent = SteadyClock::now();
 }
 
 void runFrame(ofBaseApp& app) {
@@ -179,6 +201,7 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     real::listenForInput(w.handle);
     glfwSetWindowSizeCallback(w.handle, onWindowSize);
     glfwSetFramebufferSizeCallback(w.handle, onFramebufferSize);
+    glfwSetWindowRefreshCallback(w.handle, onRefresh);
     w.savedWidth = width;
     w.savedHeight = height;
     glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
@@ -200,7 +223,13 @@ int runApp(ofBaseApp& app) {
     if (!w.handle) return 1;
     app.setup();
     w.nextPresent = SteadyClock::now();
-    while (!glfwWindowShouldClose(w.handle)) runFrame(app);
+    while (!glfwWindowShouldClose(w.handle)) {
+        if (kit::paused()) {
+            waitWhilePaused(app);
+        } else {
+            runFrame(app);
+        }
+    }
     app.exit();
     if (w.keepAfterRun) {
         glfwSetWindowShouldClose(w.handle, GLFW_FALSE);
@@ -242,6 +271,8 @@ uint64_t elapsedMillis() {
 }
 
 void requestClose() { real::requestClose(); }
+
+void requestRedraw() { win().redraw = true; }
 
 // In short steps with the window's events handled between them, so that Esc
 // and the window's close button answer however far off the moment is; the

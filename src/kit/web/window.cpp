@@ -37,6 +37,7 @@ struct WebWindow {
     int64_t frames = 0;             // frames run so far
     bool soundsReleased = false;    // the plays held for the first frame have started
     bool closing = false;           // the run ends after this frame
+    bool redraw = false;            // a paused game's frame is drawn again
     void (*ended)() = nullptr;      // told when it has
     ofBaseApp* app = nullptr;
 };
@@ -167,6 +168,16 @@ void runFrame(void* /*unused*/) {
     followPage();
     ofBaseApp& app = *w.app;
     real::dispatchInput(app);
+    // Paused, no frame runs; the canvas keeps its picture unless asked anew.
+    if (kit::paused()) {
+        if (w.redraw) {
+            w.redraw = false;
+            real::startFrame(w.fbWidth, w.fbHeight);
+            app.draw();
+            real::finishFrame();
+        }
+        return;
+    }
     app.update();
     real::startFrame(w.fbWidth, w.fbHeight);
     app.draw();
@@ -252,6 +263,8 @@ bool isFullscreen() { return win().handle && pageIsFullscreen() != 0; }
 uint64_t elapsedMillis() { return static_cast<uint64_t>(emscripten_get_now() - win().startTime); }
 
 void requestClose() { win().closing = true; }
+
+void requestRedraw() { win().redraw = true; }
 
 // The browser's thread must not block; a replay runs at the pace of the
 // animation frames instead, at most 60 a second as it was recorded.

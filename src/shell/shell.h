@@ -1,0 +1,91 @@
+// The program around the game: the player's comforts. It pauses, sets the
+// master level, keeps the settings, and says a word where a player is lost
+// (a first card of the controls, a line while the craft is destroyed). It
+// takes its keys before the game's key handler, as the kit takes Esc, and
+// draws over the game's frame; the game's rules and draw record never see it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/ofApp.h"
+#include "kit/font.h"
+#include "shell/settings.h"
+
+struct ShellState {
+    Settings settings;         // as they stand, and as kept when a store is given
+    SettingsStore store;       // where they are kept; no read function: kept nowhere
+    bool storeFailed = false;  // a write failed (said once in the log)
+    bool muted = false;        // silent now (--mute silences one run without the setting)
+    bool overlay = true;       // draws its notes over the frame (the runner: none)
+    // The restart's word where the craft is destroyed.
+    std::string restartWord = "release space to begin again, or wait: the game begins again by itself";
+    uint64_t levelShownAt = 0;  // wall clock when the level was last changed
+    bool levelShowing = false;
+    bool cardShowing = false;    // the first start's card of the controls
+    uint64_t cardShownAt = 0;    // wall clock when it appeared
+    uint64_t cardFadeAt = 0;     // wall clock when it began to fade; 0 not yet
+    bool wasFullscreen = false;  // the window's state as last kept
+    bool hadFocus = false;       // the window has had the focus since it opened
+    bool pressTaken = false;     // the button press that went on from a pause: its release is ours too
+    int pointerX = 0, pointerY = 0;
+    bool pointerMovedWhilePaused = false;
+};
+
+class Shell final : public ofBaseApp {
+public:
+    // game: the one ofApp; front: what stands for it in the kit's loop (the
+    // recording's front, or the game itself).
+    Shell(ofApp& game, ofBaseApp& front);
+
+    ShellState state;
+    ofTrueTypeFont font;  // the notes' own font
+
+    // Settings from the store take effect (level, mute), and changes are
+    // written back to it. Without a call, nothing is read or written.
+    void keepSettings(SettingsStore store, const Settings& loaded);
+    // Silences this run without changing the kept setting.
+    void muteThisRun();
+
+    void setup() override;
+    void update() override;
+    void draw() override;
+    void exit() override;
+    void keyPressed(int key) override;
+    void keyReleased(int key) override;
+    void mouseMoved(int x, int y) override;
+    void mouseDragged(int x, int y, int button) override;
+    void mousePressed(int x, int y, int button) override;
+    void mouseReleased(int x, int y, int button) override;
+    void windowResized(int w, int h) override;
+    void dragEvent(const std::vector<std::string>& files) override;
+    void windowFocused(bool focused) override;
+    void windowMinimised(bool minimised) override;
+
+    // ---- what the shell's keys do (shell/shell_keys.cpp) ----
+    void togglePause();
+    void pause();
+    void goOn();
+    void toggleMute();
+    void stepVolume(int steps);  // 10 % a step, 0 to 100 %
+
+    // ---- drawing over the frame (shell/shell_overlay.cpp) ----
+    void drawOverlay();
+
+private:
+    void applyLevel();
+    void keep();
+    void keepFullscreen();
+
+    ofApp& game_;
+    ofBaseApp& front_;
+};
+
+// The shell's keys, taken before the game's handler. Keys act on release;
+// their presses are taken too, so the game sees neither.
+struct ShellKey {
+    int code;                  // the kit's key code
+    void (*released)(Shell&);  // what releasing it does
+};
+// The shell's key for a code, or null: the key belongs to the game.
+const ShellKey* findShellKey(int code);

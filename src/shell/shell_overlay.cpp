@@ -1,0 +1,100 @@
+// What the shell draws over the game's frame: a paused game dimmed with a
+// word of how to go on, the master level for a moment after it changes, the
+// first start's card of the controls, and a line while the craft is
+// destroyed. Quiet colours; the game's drawing state is left as it was.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace {
+
+constexpr uint64_t kLevelShownMs = 1500;
+constexpr uint64_t kLevelFadeMs = 400;
+constexpr uint64_t kCardShownMs = 8000;
+constexpr uint64_t kCardFadeMs = 1000;
+
+// 255 while shown, then down to 0 over the fade.
+int fadeAlpha(uint64_t now, uint64_t fadeFrom, uint64_t fadeMs) {
+    if (now <= fadeFrom) return 255;
+    const uint64_t into = now - fadeFrom;
+    if (into >= fadeMs) return 0;
+    return static_cast<int>(255 * (fadeMs - into) / fadeMs);
+}
+
+void centredLine(const ofTrueTypeFont& font, const std::string& text, float y, int alpha) {
+    const float width = font.isLoaded() ? font.stringWidth(text) : 0.0f;
+    const float x = (static_cast<float>(kit::windowWidth()) - width) * 0.5f;
+    kit::setColor(0, 0, 0, alpha * 3 / 5);
+    font.drawString(text, x + 1, y + 1);
+    kit::setColor(235, 235, 240, alpha);
+    font.drawString(text, x, y);
+}
+
+std::string levelText(const ShellState& s) {
+    if (s.muted) return "muted (m)";
+    return "volume " + std::to_string(s.settings.volume) + " %";
+}
+
+const std::vector<std::string> kCardLines = {
+    "move the mouse: your craft heads for the pointer",
+    "touch stars to enter them, suns to leave, companions to gather",
+    "p pause    m mute    - = volume    f g full screen    Esc quit",
+};
+
+}  // namespace
+
+void Shell::drawOverlay() {
+    if (!font.isLoaded()) return;
+    const uint64_t now = kit::wallMillis();
+    const auto width = static_cast<float>(kit::windowWidth());
+    const auto height = static_cast<float>(kit::windowHeight());
+    kit::pushStyle();
+    kit::fill();
+    bool fading = false;
+
+    if (kit::paused()) {
+        kit::setColor(0, 0, 0, 140);
+        kit::drawRectangle(0, 0, width, height);
+        centredLine(font, "paused", height * 0.5f, 255);
+        centredLine(font, "release p or click to go on", height * 0.5f + 30, 200);
+    } else if (game_.bodies.size() > 0 && game_.bodies[0].size < 1) {
+        centredLine(font, state.restartWord, height * 0.75f, 170);
+    }
+
+    if (state.cardShowing) {
+        const uint64_t fadeFrom = state.cardFadeAt != 0 ? state.cardFadeAt : state.cardShownAt + kCardShownMs;
+        const int alpha = fadeAlpha(now, fadeFrom, kCardFadeMs);
+        if (alpha == 0) {
+            state.cardShowing = false;
+        } else {
+            float y = height * 0.3f;
+            for (const std::string& line : kCardLines) {
+                centredLine(font, line, y, alpha * 4 / 5);
+                y += 28;
+            }
+            fading = true;
+        }
+    }
+
+    if (state.levelShowing) {
+        const int alpha = fadeAlpha(now, state.levelShownAt + kLevelShownMs - kLevelFadeMs, kLevelFadeMs);
+        if (alpha == 0) {
+            state.levelShowing = false;
+        } else {
+            const std::string text = levelText(state);
+            kit::setColor(0, 0, 0, alpha / 3);
+            kit::drawRectangle(width - 190, 20, 170, 34);
+            kit::setColor(235, 235, 240, alpha);
+            font.drawString(text, width - 180, 43);
+            const float bar =
+                state.muted ? 0.0f : 150.0f * static_cast<float>(state.settings.volume) / 100.0f;
+            kit::drawRectangle(width - 180, 49, bar, 2);
+            fading = true;
+        }
+    }
+    kit::popStyle();
+    // A paused window draws only when asked: keep asking while a note fades.
+    if (fading && kit::paused()) kit::requestRedraw();
+}
