@@ -178,6 +178,33 @@ const std::vector<GoldenRun>& goldenRuns() {
              EXPECT_EQ(s["craft"]["maxSpeed"], 5.0);
              EXPECT_EQ(s["messages"].size(), 3u);
          }},
+        {"APauseInTheMiddleOfAMoment",
+         {"--seed", "22", "--wander", "22", "--frames", "1400", "--key", "1280:p", "--key", "1380:p"},
+         {},
+         R"({"frame":1400,"timeMs":21666,"galaxySeed":3050019,"inGalaxy":false,"area":{"seed":1944774400,"level":4.3683276},"pointer":[845,498],"volumes":{"main":1.0,"drum":0.1},"bodyCount":140,"bodiesByTeam":{"-3":4,"-2":3,"-1":10,"10":15,"12":22,"13":3,"14":14,"16":7,"17":36,"18":3,"19":23},"craft":{"size":1,"maxSpeed":4.0,"pos":[512.0,384.0,0.0]},"momentMeter":0,"momentCountdown":457,"exploredStars":[57],"exploredStarBits":105,"messages":["Htilldlii","a moment"],"bodiesHash":"b15f10122af95728","drawsHash":"c82a463a5059f824","soundsHash":"f2727c04de3bc015"})",
+         [](const SimJson& s) {
+             // AMoment above, paused for 100 frames while its moment ran: the
+             // moment's countdown, the clock and every Body stood still, and
+             // the game ends where AMoment's 1300 frames end.
+             EXPECT_EQ(s["momentCountdown"], 457);
+             EXPECT_EQ(s["timeMs"], 21666);
+             EXPECT_EQ(s["bodiesHash"], "b15f10122af95728");
+             EXPECT_EQ(s["soundsHash"], "f2727c04de3bc015");
+         }},
+        {"ADeathsCountdownPaused",
+         {"--seed", "2", "--wander", "2", "--frames", "1460", "--key", "100:l", "--key", "1000:p",
+          "--key", "1200:p"},
+         {},
+         R"({"frame":1460,"timeMs":21000,"galaxySeed":1742911,"inGalaxy":true,"area":{"seed":-1,"level":1.0},"pointer":[705,29],"volumes":{"main":1.0,"drum":0.1},"bodyCount":106,"bodiesByTeam":{"-2":104,"-1":2},"craft":{"size":20,"maxSpeed":4.0,"pos":[512.0,384.0,0.0]},"momentMeter":0,"momentCountdown":0,"exploredStars":[16],"exploredStarBits":210,"messages":["Cericopac"],"bodiesHash":"53f454ab17ec779a","drawsHash":"3e8ef35cf00d5610","soundsHash":"1b7fef1e7413c677"})",
+         [](const SimJson& s) {
+             // ADeathAndTheRestartThatUndoesL, paused for 200 frames while its
+             // dead craft's restart counted down: the countdown waited, and the
+             // new game came as it did without the pause.
+             EXPECT_EQ(s["galaxySeed"], 1742911);
+             EXPECT_EQ(s["timeMs"], 21000);
+             EXPECT_EQ(s["bodiesHash"], "53f454ab17ec779a");
+             EXPECT_EQ(s["soundsHash"], "1b7fef1e7413c677");
+         }},
     };
     return runs;
 }
