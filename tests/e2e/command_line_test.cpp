@@ -3,6 +3,8 @@
 // display, replayed by the runner and in a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/game_run.h"
 
 namespace e2e {
@@ -142,12 +144,33 @@ TEST_F(GameWithOptions, FullscreenOpensAtTheScreensSize) {
     EXPECT_TRUE(game.waitForSize(screenW, screenH));
 }
 
-TEST_F(GameWithOptions, MuteOpensNoSoundDeviceAndSaysNothingOfIt) {
-    GameRun game({"--mute", "--seed", "20"});
+// --mute silences one run, with the sound device open, so that m can bring the
+// sound back; the kept setting is not touched by it.
+TEST_F(GameWithOptions, MuteStartsSilentAndMBringsTheSoundBack) {
+    TempFolder dir;
+    const std::string settings = dir.file("settings");
+    GameRun game({"--mute", "--seed", "20", "--settings", settings});
     ASSERT_TRUE(game.open()) << game.process().err();
-    std::this_thread::sleep_for(1500ms);
-    // OpenAL Soft's wave output would have written its file on opening.
-    EXPECT_FALSE(fs::exists(game.wavePath()));
+    int channels = 0, rate = 0;
+    auto samples = [&] { return readWaveSamples(game.wavePath(), &channels, &rate); };
+    // A second and a half of output, the intro and the galaxy's beat in it.
+    ASSERT_TRUE(
+        waitFor([&] { return samples().size() >= static_cast<size_t>(rate * channels * 3 / 2) && rate > 0; },
+                15s, 100ms));
+    const std::vector<float> silent = samples();
+    EXPECT_EQ(*std::max_element(silent.begin(), silent.end()), 0.0f) << "--mute was heard";
+    EXPECT_EQ(*std::min_element(silent.begin(), silent.end()), 0.0f) << "--mute was heard";
+
+    game.tap("m");
+    const size_t from = samples().size() + static_cast<size_t>(rate * channels / 2);  // the gain's glide
+    ASSERT_TRUE(
+        waitFor([&] { return samples().size() >= from + static_cast<size_t>(rate * channels); }, 15s, 100ms));
+    const std::vector<float> heard = samples();
+    float peak = 0;
+    for (size_t i = from; i < heard.size(); ++i) peak = std::max(peak, std::abs(heard[i]));
+    EXPECT_GT(peak, 0.01f) << "m after --mute brought no sound back";
+    EXPECT_EQ(readFile(settings).find("mute = yes"), std::string::npos) << readFile(settings);
+
     game.tap("Escape");
     ASSERT_TRUE(game.process().wait(5s));
     EXPECT_EQ(game.process().exitCode(), 0);

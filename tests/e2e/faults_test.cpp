@@ -78,8 +78,9 @@ void expectEachLoadFailureLoggedOnce(const PlayedRun& run, const GameCopy& copy)
         return std::count_if(log.begin(), log.end(),
                              [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
-    // The feed's font and the quote font: two loads of one file.
-    EXPECT_EQ(count("loadFont(): couldn't load font \"" + copy.data("spartan.ttf") + "\""), 2) << run.log;
+    // The feed's font, the quote font and the notes the program draws over
+    // the frame: three loads of one file.
+    EXPECT_EQ(count("loadFont(): couldn't load font \"" + copy.data("spartan.ttf") + "\""), 3) << run.log;
     EXPECT_EQ(count("drawBitmapString(): couldn't load the fixed-width font"), 1) << run.log;
     for (const char* cue : {"introVORNAL", "hush", "hush2", "medtouch", "leaving1"}) {
         EXPECT_EQ(count(std::string("loadSound(): could not load \"sounds/") + cue + ".wav\""), 1)

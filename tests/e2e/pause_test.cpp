@@ -99,7 +99,7 @@ TEST_F(Pause, AnotherWindowTakingTheFocusPauses) {
 }
 
 TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
-    TempDir dir;
+    TempFolder dir;
     const std::string settings = dir.file("settings");
     {
         GameRun game(std::vector<std::string>{"--seed", "20", "--settings", settings});
@@ -139,7 +139,7 @@ TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
 }
 
 TEST_F(Pause, ADamagedOrUnwritableSettingsFileNeverStopsTheGame) {
-    TempDir dir;
+    TempFolder dir;
     const std::string damaged = dir.file("damaged");
     std::ofstream(damaged) << "volume = much\n\x01\x02\nmute = no\n";
     const std::string blocker = dir.file("blocker");
