@@ -2,9 +2,9 @@
 // address's ?seed=N handed on as --seed N and ?replay=PATH as a recording to
 // replay (from this page's own server only, within a time and size limit),
 // "click to start" for the sound (browsers start audio only after a gesture;
-// the game runs behind it), one line in the page when the game cannot start,
-// and what the tests read: the time to the first frame, the game's summary
-// and a replay's end.
+// the game runs behind it), a pause when the page is hidden or loses the
+// focus, one line in the page when the game cannot start, and what the tests
+// read: the time to the first frame, the game's summary and a replay's end.
 'use strict';
 
 (function () {
@@ -112,14 +112,21 @@
     start.classList.add('gone');
     canvas.focus();
   }
-  start.addEventListener('mousedown', begin);
-  // A hidden page or one that lost the focus pauses the game, as a window's
-  // lost focus does; it goes on with p or a click.
-  function left() {
-    if (window.Module && Module.calledRun) Module.ccall('orrery_page_left', null, [], []);
+  const ready = () => window.Module && Module.calledRun;
+  // The click that starts the page also goes on from a pause that came
+  // before it (a page hidden while it loaded).
+  start.addEventListener('mousedown', () => {
+    begin();
+    if (ready()) Module.ccall('orrery_go_on', null, [], []);
+  });
+  // A hidden page pauses the game, as a minimised window does, and so does
+  // one that lost the focus, unless the settings say otherwise; it goes on
+  // with p, a click or a tap, never by itself.
+  function left(hidden) {
+    if (ready()) Module.ccall('orrery_page_left', null, ['number'], [hidden ? 1 : 0]);
   }
-  document.addEventListener('visibilitychange', () => { if (document.hidden) left(); });
-  addEventListener('blur', left);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) left(true); });
+  addEventListener('blur', () => left(false));
   canvas.addEventListener('mousedown', begin);
 
   window.orrery = {

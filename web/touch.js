@@ -3,7 +3,7 @@
 // nothing), and nothing the browser does with touches (scrolling, zooming,
 // selecting, swiping back) happens while playing. A tap starts the sound as
 // a click does. In a corner, a quiet control for the keys a touch screen has
-// none of: new game, full screen, and k and l.
+// none of: new game, pause, mute, full screen, and k and l.
 'use strict';
 
 (function () {
@@ -43,7 +43,9 @@
 
   function tapped() {
     start.classList.add('gone');
-    if (game()) game()._orrery_tapped();
+    if (!game()) return;
+    game()._orrery_go_on();
+    game()._orrery_tapped();
   }
 
   // ---- the corner control ----
@@ -70,6 +72,8 @@
     <button type="button" aria-expanded="false" aria-controls="corner-menu" aria-label="Controls">&#8942;</button>
     <ul id="corner-menu" hidden>
       <li><button type="button" data-key=" " data-action="new">New game</button></li>
+      <li><button type="button" data-key="p" data-action="pause">Pause (p)</button></li>
+      <li><button type="button" data-key="m" data-action="mute">Mute (m)</button></li>
       <li><button type="button" data-action="fullscreen">Full screen</button></li>
       <li><button type="button" data-key="k">Line up creatures (k)</button></li>
       <li><button type="button" data-key="l">Silence later music (l)</button></li>
@@ -79,6 +83,8 @@
   const menu = corner.querySelector('ul');
   const newGame = corner.querySelector('[data-action="new"]');
   const fullscreen = corner.querySelector('[data-action="fullscreen"]');
+  const pause = corner.querySelector('[data-action="pause"]');
+  const mute = corner.querySelector('[data-action="mute"]');
 
   // A new game is for a destroyed craft only, as the space bar is.
   function refresh() {
@@ -89,6 +95,9 @@
       destroyed = false;
     }
     newGame.disabled = !destroyed;
+    const comforts = game() ? game()._orrery_comforts() : 0;
+    pause.textContent = comforts & 1 ? 'Go on (p)' : 'Pause (p)';
+    mute.textContent = comforts & 2 ? 'Sound on (m)' : 'Mute (m)';
     fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
   }
   let refreshing = null;

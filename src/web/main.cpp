@@ -100,9 +100,27 @@ void replayEnded() {
 
 }  // namespace
 
-// The page was hidden or lost the focus: the game pauses, as a window's does.
-extern "C" void orrery_page_left() {
-    if (shell) shell->windowFocused(false);
+// The page was hidden (hidden = 1), as a minimised window, or lost the focus
+// (0): the game pauses at once, so the time away never reaches its clock.
+extern "C" void orrery_page_left(int hidden) {
+    if (!shell) return;
+    if (hidden != 0) {
+        shell->windowMinimised(true);
+    } else {
+        shell->windowFocused(false);
+    }
+}
+
+// A tap on the game, or the click that starts the page, goes on from a pause
+// (a click on the game itself reaches the shell as a press).
+extern "C" void orrery_go_on() {
+    if (shell) shell->goOn();
+}
+
+// What the page's corner control shows: 1 paused, 2 muted.
+extern "C" int orrery_comforts() {
+    if (!shell) return 0;
+    return (kit::paused() ? 1 : 0) | (shell->state.muted ? 2 : 0);
 }
 
 // The runner's summary of the game as it stands, as one line of JSON; with
@@ -145,6 +163,8 @@ int main(int argc, char** argv) {
     static ScreenshotDownloadFront screenshots(rec::front(*app));
     static Shell pageShell(*app, screenshots);
     shell = &pageShell;
+    // A page loses the focus only after it had it.
+    pageShell.state.hadFocus = true;
     if (!replay) {
         const SettingsStore store = pageStorage();
         pageShell.keepSettings(store, loadSettings(store));

@@ -110,6 +110,8 @@ async function openGame(query = `?seed=${kSeed}`) {
     AudioNode.prototype.connect = function (target, ...rest) {
       if (target instanceof AudioDestinationNode) {
         const ctx = target.context;
+        // The context's own gain, last before the speakers: the master level.
+        if (this instanceof GainNode) ctx.orreryMaster = this;
         if (!ctx.orreryTap) {
           ctx.orreryTap = ctx.createAnalyser();
           ctx.orreryTap.fftSize = 2048;
@@ -415,6 +417,224 @@ describe('the browser build', () => {
     assert.ok(late.wasm <= early.wasm + 16 * 2 ** 20, `wasm memory from ${early.wasm} to ${late.wasm}`);
     assert.deepEqual(problems, []);
     await page.close();
+  });
+});
+
+// ---- the player's comforts: pause, the master level, settings that stay ----
+
+const kSettingsKey = 'orrery-drift-settings';
+const comforts = async (page) => {
+  const bits = await page.evaluate(() => Module._orrery_comforts());
+  return { paused: (bits & 1) !== 0, muted: (bits & 2) !== 0 };
+};
+const masterGain = (page) => page.evaluate(() => window.orreryAudio?.orreryMaster?.gain.value ?? null);
+const stored = (page) => page.evaluate((key) => localStorage.getItem(key), kSettingsKey);
+// The loudest sample heard over about half a second.
+async function loudness(page) {
+  let loudest = 0;
+  for (let i = 0; i < 6; i += 1) {
+    loudest = Math.max(
+      loudest,
+      await page.evaluate(() => {
+        const samples = new Float32Array(window.orreryAudio.orreryTap.fftSize);
+        window.orreryAudio.orreryTap.getFloatTimeDomainData(samples);
+        return Math.max(...samples.map(Math.abs));
+      }),
+    );
+    await sleep(100);
+  }
+  return loudest;
+}
+// A started game with its sound running and the first start's card of the
+// controls gone (a pointer move fades it within a second).
+async function startedGame() {
+  const game = await openGame();
+  await clickToStart(game.page);
+  await game.page.waitForFunction(() => window.orreryAudio?.state === 'running' && window.orreryAudio.orreryMaster, {
+    timeout: 10000,
+  });
+  await game.page.mouse.move(600, 380);
+  await sleep(1500);
+  return game;
+}
+// A key as the player presses it: down, then up, where the key acts.
+async function release(page, key) {
+  await page.keyboard.press(key);
+}
+// The mean brightness of the picture.
+async function brightness(page) {
+  const p = await pixels(page);
+  let sum = 0;
+  let count = 0;
+  for (let y = 10; y < p.height; y += 37) {
+    for (let x = 10; x < p.width; x += 37) {
+      sum += p.at(x, y).reduce((a, b) => a + b, 0);
+      count += 1;
+    }
+  }
+  return sum / count / 3;
+}
+
+describe('the browser build, paused and at a level of the player\'s', () => {
+  after(async () => {
+    // The later tests start as a returning player would.
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/404`);
+    await page.evaluate((key) => localStorage.setItem(key, 'controls-card-shown = yes\n'), kSettingsKey);
+    await page.close();
+  });
+
+  test('p holds the picture, the clock and the sound where they stood, and p again goes on from there', async () => {
+    const { page, problems } = await startedGame();
+    await frames(page, 10);
+    const before = await brightness(page);
+    assert.ok((await loudness(page)) > 0.01, 'the intro is heard before the pause');
+    await release(page, 'p');
+    await page.waitForFunction(() => (Module._orrery_comforts() & 1) !== 0, { timeout: 5000 });
+    await sleep(300);
+    const held = await summary(page, true);
+    const client = await page.createCDPSession();
+    await client.send('Performance.enable');
+    const busy = async () =>
+      (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const busyBefore = await busy();
+    const first = await page.screenshot({ encoding: 'base64' });
+    await sleep(2000);
+    const second = await page.screenshot({ encoding: 'base64' });
+    const busyPaused = (await busy()) - busyBefore;
+    assert.ok(first === second, 'the paused picture changed in two seconds');
+    assert.deepEqual(await summary(page, true), held, 'the game moved while paused');
+    assert.ok((await loudness(page)) < 1e-4, 'sound is heard while paused');
+    // Dimmed under the word of how to go on.
+    const dimmed = await brightness(page);
+    assert.ok(dimmed < before * 0.75, `brightness ${before} before the pause, ${dimmed} during it`);
+
+    await release(page, 'p');
+    const busyGoingOn = await busy();
+    await sleep(2000);
+    // Measures only, for the log: timing is no test's business.
+    console.log(
+      `# the page's main thread busy ${(busyPaused * 1000).toFixed(0)} ms in 2 s paused ` +
+        `(two screenshots included), ${((await busy()) - busyGoingOn) * 1000 | 0} ms in 2 s playing`,
+    );
+    const after = await summary(page);
+    assert.equal((await comforts(page)).paused, false);
+    // The clock goes on from where it stood: the two seconds paused (and the
+    // screenshots' wait) are not in it, the two seconds since are.
+    assert.ok(after.timeMs - held.timeMs < 3000, `the clock went from ${held.timeMs} to ${after.timeMs} ms`);
+    assert.ok(after.timeMs - held.timeMs > 1500, `the clock went from ${held.timeMs} to ${after.timeMs} ms`);
+    assert.ok((await loudness(page)) > 0.01, 'the sound goes on after the pause');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a hidden page or one that lost the focus pauses, and only p, a click or a tap goes on', async () => {
+    const { page, problems } = await startedGame();
+    const stands = async () => {
+      const at = await summary(page);
+      await sleep(500);
+      assert.deepEqual(await summary(page), at, 'the game ran on');
+    };
+    // Hidden: as the browser says when the tab is switched or the window minimised.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    assert.equal((await comforts(page)).paused, true);
+    await page.evaluate(() => {
+      delete document.hidden;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await stands();
+    await page.mouse.click(300, 300);
+    await frames(page, 5);
+    assert.equal((await comforts(page)).paused, false, 'a click goes on');
+
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.equal((await comforts(page)).paused, true);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    await stands();
+    await release(page, 'p');
+    await frames(page, 5);
+
+    // A tap on a touch screen goes on too.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.equal((await comforts(page)).paused, true);
+    await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const touch = new Touch({ identifier: 1, target: canvas, clientX: 400, clientY: 300 });
+      for (const type of ['touchstart', 'touchend'])
+        canvas.dispatchEvent(new TouchEvent(type, { bubbles: true, cancelable: true, touches: [], changedTouches: [touch] }));
+    });
+    await frames(page, 5);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('m and - = + set the master gain; the settings stay across a reload, and damaged ones give the defaults', async () => {
+    const { page, problems } = await startedGame();
+    assert.equal(await masterGain(page), 1);
+    const volumes = (await summary(page)).volumes;
+    // 100 % less three steps, one up with =, one with +, two down on the keypad.
+    for (const key of ['-', 'Minus', '-', '=']) await release(page, key);
+    await page.keyboard.down('Shift');
+    await release(page, 'Equal');
+    await page.keyboard.up('Shift');
+    for (const key of ['NumpadSubtract', 'NumpadSubtract']) await release(page, key);
+    await frames(page, 2);
+    assert.ok(Math.abs((await masterGain(page)) - 0.7) < 1e-6, `gain ${await masterGain(page)}`);
+    await release(page, 'm');
+    await frames(page, 2);
+    assert.equal(await masterGain(page), 0);
+    assert.equal((await comforts(page)).muted, true);
+    assert.match(await stored(page), /^volume = 70$/m);
+    assert.match(await stored(page), /^mute = yes$/m);
+    // The game's own volumes are the game's: unchanged by the level.
+    assert.deepEqual((await summary(page)).volumes, volumes);
+
+    await page.reload();
+    await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+    await clickToStart(page);
+    await page.waitForFunction(() => window.orreryAudio?.orreryMaster, { timeout: 10000 });
+    assert.equal(await masterGain(page), 0, 'muted after the reload');
+    await release(page, 'm');
+    await frames(page, 2);
+    assert.ok(Math.abs((await masterGain(page)) - 0.7) < 1e-6, `gain ${await masterGain(page)}`);
+    for (let i = 0; i < 5; i += 1) await release(page, 'Equal');
+    await frames(page, 2);
+    assert.equal(await masterGain(page), 1, 'the level stops at 100 %');
+
+    // Out of range and unreadable: the defaults, and the game plays.
+    await page.evaluate((key) => localStorage.setItem(key, 'volume = 7000\nmute = perhaps\n\u0000\u00ff'), kSettingsKey);
+    await page.reload();
+    await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+    await clickToStart(page);
+    await page.waitForFunction(() => window.orreryAudio?.orreryMaster, { timeout: 10000 });
+    assert.equal(await masterGain(page), 1);
+    assert.equal((await comforts(page)).muted, false);
+    await frames(page, 10);
+    // The damaged lines are said in the log, and nothing else goes wrong.
+    assert.ok(problems.every((p) => /settings|storage|line/.test(p)), problems.join('\n'));
+    await page.close();
+  });
+
+  test('a replay neither reads nor writes the settings, and reaches its summary', async () => {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/404`);
+    const kept = 'volume = 30\nmute = yes\ncontrols-card-shown = yes\n';
+    await page.evaluate((key, text) => localStorage.setItem(key, text), kSettingsKey, kept);
+    await page.close();
+    const name = 'wander.rec';
+    const expected = fs.readFileSync(path.join(testData, name), 'utf8').match(/^summary (.*)$/m)[1];
+    const game = await openGame(`?replay=testdata/${name}`);
+    await game.page.waitForFunction(() => window.orrery.replay !== null, { timeout: 120000 });
+    const replay = await game.page.evaluate(() => window.orrery.replay);
+    assert.equal(replay.problem, '');
+    assert.equal(replay.summary, expected);
+    assert.equal((await comforts(game.page)).muted, false);
+    assert.equal(await stored(game.page), kept);
+    assert.deepEqual(game.problems, []);
+    await game.page.close();
   });
 });
 

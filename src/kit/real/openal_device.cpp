@@ -304,6 +304,9 @@ VoiceId startVoice(BufferId buffer, float gain, bool loop, float pitch) {
     alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourceRewind(source);
     alSourcePlay(source);
+    // A sound that arrives during a pause (the page's sounds are made
+    // elsewhere and start when they come back) waits with the others.
+    if (s.paused) alSourcePause(source);
     s.voices.push_back(AlVoice{id, source, buffer, false, {}});
     return id;
 }
