@@ -498,24 +498,32 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     const busy = async () =>
       (await client.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
     const busyBefore = await busy();
+    await sleep(2000);
+    const busyPaused = (await busy()) - busyBefore;
     const first = await page.screenshot({ encoding: 'base64' });
     await sleep(2000);
     const second = await page.screenshot({ encoding: 'base64' });
-    const busyPaused = (await busy()) - busyBefore;
     assert.ok(first === second, 'the paused picture changed in two seconds');
     assert.deepEqual(await summary(page, true), held, 'the game moved while paused');
     assert.ok((await loudness(page)) < 1e-4, 'sound is heard while paused');
     // Dimmed under the word of how to go on.
     const dimmed = await brightness(page);
     assert.ok(dimmed < before * 0.75, `brightness ${before} before the pause, ${dimmed} during it`);
+    // A resized page clears the canvas: the paused frame comes back at the new size.
+    await page.setViewport({ width: 900, height: 700 });
+    await sleep(500);
+    const resized = await brightness(page);
+    assert.ok(Math.abs(resized - dimmed) < dimmed * 0.25, `brightness ${dimmed} paused, ${resized} resized`);
+    await page.setViewport({ width: 1024, height: 768 });
+    await sleep(300);
 
     await release(page, 'p');
     const busyGoingOn = await busy();
     await sleep(2000);
     // Measures only, for the log: timing is no test's business.
     console.log(
-      `# the page's main thread busy ${(busyPaused * 1000).toFixed(0)} ms in 2 s paused ` +
-        `(two screenshots included), ${((await busy()) - busyGoingOn) * 1000 | 0} ms in 2 s playing`,
+      `# the page's main thread busy ${(busyPaused * 1000).toFixed(0)} ms in 2 s paused, ` +
+        `${((await busy()) - busyGoingOn) * 1000 | 0} ms in 2 s playing`,
     );
     const after = await summary(page);
     assert.equal((await comforts(page)).paused, false);

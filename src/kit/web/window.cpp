@@ -141,6 +141,8 @@ void followPage(bool tell = true) {
     // While the window opens the game sees no size yet: the page's, for now.
     const bool fixed = w.gameSize && w.width > 0;
     layoutCanvas(fixed ? kit::windowWidth() : 0, fixed ? kit::windowHeight() : 0, sizes);
+    // A canvas given a new size is cleared: a paused game's frame is drawn again.
+    if (sizes[2] != w.fbWidth || sizes[3] != w.fbHeight) w.redraw = true;
     w.fbWidth = sizes[2];
     w.fbHeight = sizes[3];
     // GLFW reports the pointer in the canvas's pixels.
@@ -182,6 +184,7 @@ void runFrame(void* /*unused*/) {
     real::startFrame(w.fbWidth, w.fbHeight);
     app.draw();
     real::finishFrame();
+    w.redraw = false;
     if (++w.frames == 1) tellFirstFrame();
     if (w.closing) {
         // The page stays; only the game's loop stops.
