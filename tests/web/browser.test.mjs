@@ -505,7 +505,9 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     const second = await page.screenshot({ encoding: 'base64' });
     assert.ok(first === second, 'the paused picture changed in two seconds');
     assert.deepEqual(await summary(page, true), held, 'the game moved while paused');
-    assert.ok((await loudness(page)) < 1e-4, 'sound is heard while paused');
+    // A suspended context plays nothing (its analyser keeps its last samples).
+    const context = await page.evaluate(() => window.orreryAudio.state);
+    assert.ok(context === 'suspended' || (await loudness(page)) < 1e-4, 'sound is heard while paused');
     // Dimmed under the word of how to go on.
     const dimmed = await brightness(page);
     assert.ok(dimmed < before * 0.75, `brightness ${before} before the pause, ${dimmed} during it`);

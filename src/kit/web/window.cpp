@@ -38,6 +38,7 @@ struct WebWindow {
     bool soundsReleased = false;    // the plays held for the first frame have started
     bool closing = false;           // the run ends after this frame
     bool redraw = false;            // a paused game's frame is drawn again
+    bool soundHeld = false;         // the audio context is suspended for a pause
     void (*ended)() = nullptr;      // told when it has
     ofBaseApp* app = nullptr;
 };
@@ -126,6 +127,18 @@ EM_JS(void, resumePageSound, (), {
     }
 });
 
+// A paused game's audio context is suspended: its sources are held in place
+// already, and a suspended context spends nothing on mixing silence.
+EM_JS(void, holdPageSound, (int hold), {
+    if (typeof AL == 'undefined' || !AL.contexts) return;
+    for (const id in AL.contexts) {
+        const context = AL.contexts[id];
+        if (!context || !context.audioCtx) continue;
+        if (hold && context.audioCtx.state == 'running') context.audioCtx.suspend();
+        if (!hold && context.audioCtx.state == 'suspended') context.audioCtx.resume();
+    }
+});
+
 EM_JS(void, hidePageCursor, (), { Module['canvas'].style.cursor = 'none'; });
 
 EM_JS(void, tellFirstFrame, (), {
@@ -170,6 +183,10 @@ void runFrame(void* /*unused*/) {
     followPage();
     ofBaseApp& app = *w.app;
     real::dispatchInput(app);
+    if (kit::paused() != w.soundHeld) {
+        w.soundHeld = kit::paused();
+        holdPageSound(w.soundHeld ? 1 : 0);
+    }
     // Paused, no frame runs; the canvas keeps its picture unless asked anew.
     if (kit::paused()) {
         if (w.redraw) {
