@@ -21,6 +21,7 @@ struct ShellState {
     // The restart's word where the craft is destroyed.
     std::string restartWord = "release space to begin again, or wait: the game begins again by itself";
     uint64_t levelShownAt = 0;  // wall clock when the level was last changed
+    float levelMargin = 20;     // the level note's gap from the right edge (a page's control may stand there)
     bool levelShowing = false;
     bool cardShowing = false;    // the first start's card of the controls
     uint64_t cardShownAt = 0;    // wall clock when it appeared

@@ -85,12 +85,13 @@ void Shell::drawOverlay() {
         } else {
             const std::string text = levelText(state);
             kit::setColor(0, 0, 0, alpha / 3);
-            kit::drawRectangle(width - 190, 20, 170, 34);
+            const float right = width - state.levelMargin;
+            kit::drawRectangle(right - 170, 20, 170, 34);
             kit::setColor(235, 235, 240, alpha);
-            font.drawString(text, width - 180, 43);
+            font.drawString(text, right - 160, 43);
             const float bar =
                 state.muted ? 0.0f : 150.0f * static_cast<float>(state.settings.volume) / 100.0f;
-            kit::drawRectangle(width - 180, 49, bar, 2);
+            kit::drawRectangle(right - 160, 49, bar, 2);
             fading = true;
         }
     }

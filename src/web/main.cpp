@@ -165,6 +165,8 @@ int main(int argc, char** argv) {
     shell = &pageShell;
     // A page loses the focus only after it had it.
     pageShell.state.hadFocus = true;
+    // The page's corner control stands in the top right corner.
+    pageShell.state.levelMargin = 64;
     if (!replay) {
         const SettingsStore store = pageStorage();
         pageShell.keepSettings(store, loadSettings(store));
