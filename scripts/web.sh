@@ -1,7 +1,7 @@
 #!/bin/sh
 # The browser build: installs what it needs from Debian (Emscripten, and
 # Chromium for the browser tests), builds into build-web/ and serves the page
-# on 127.0.0.1, printing its address. With --build-only it only builds.
+# on 127.0.0.1, compressed, printing its address. With --build-only it only builds.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -39,4 +39,4 @@ cmake --build build-web
 
 [ "$build_only" -eq 1 ] && exit 0
 echo "Orrery Drift in the browser: http://127.0.0.1:$port/"
-exec python3 -m http.server --bind 127.0.0.1 --directory build-web/bin "$port"
+exec python3 scripts/web_server.py build-web/bin "$port"

@@ -163,4 +163,18 @@
       else console.error(text);
     },
   };
+
+  // The game's code and data load once the page has painted its notice, so
+  // that a slow phone shows something at once; a page that paints nothing
+  // (a tab opened behind the others) loads them all the same.
+  let loading = false;
+  function loadGame() {
+    if (loading) return;
+    loading = true;
+    const script = document.createElement('script');
+    script.src = 'orrery-drift.js';
+    document.body.appendChild(script);
+  }
+  requestAnimationFrame(() => setTimeout(loadGame, 0));
+  setTimeout(loadGame, 1000);
 })();

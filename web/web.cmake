@@ -32,26 +32,31 @@ add_library(game STATIC ${WEB_GAME_SOURCES})
 target_include_directories(game PUBLIC src ${CMAKE_BINARY_DIR}/include)
 target_compile_definitions(game PRIVATE ORRERY_VERSION="${PROJECT_VERSION}")
 
-# ---- data: baked font atlases, packed into the page's data file ----
+# ---- data: baked font atlases ----
+# The page's data holds only what the first frame of a page of the usual size
+# draws with: the bitmap text, the message feed's and the notes' sizes, the
+# quotes' size in a 768-pixel-high window, and the smallest size, which
+# stands in for any smaller size until it arrives. Every visit loads these.
 set(WEB_DATA ${CMAKE_BINARY_DIR}/data)
 add_custom_command(
   OUTPUT ${WEB_DATA}/.baked
-  COMMAND ${FONTBAKE} ${WEB_DATA} ${CMAKE_SOURCE_DIR}/data/spartan.ttf 8-64
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_DATA}
+  COMMAND ${FONTBAKE} ${WEB_DATA} ${CMAKE_SOURCE_DIR}/data/spartan.ttf 8,18,30,42
           ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf 13
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_DATA}/.baked
   DEPENDS ${FONTBAKE} ${CMAKE_SOURCE_DIR}/data/spartan.ttf ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf
   COMMENT "Baking the font atlases")
-# The larger sizes that screens of more pixels than CSS pixels draw with
-# (up to twice), fetched by the page when first used rather than loaded by
-# every visit.
+# Every other size, for windows of other heights and for screens of more
+# pixels than CSS pixels (up to twice), fetched by the page when first used.
 set(WEB_ATLASES ${CMAKE_BINARY_DIR}/bin/atlases)
 add_custom_command(
   OUTPUT ${WEB_ATLASES}/.baked
-  COMMAND ${FONTBAKE} ${WEB_ATLASES} ${CMAKE_SOURCE_DIR}/data/spartan.ttf 65-128
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_ATLASES}
+  COMMAND ${FONTBAKE} ${WEB_ATLASES} ${CMAKE_SOURCE_DIR}/data/spartan.ttf 9-17,19-29,31-41,43-128
           ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf 14-26
   COMMAND ${CMAKE_COMMAND} -E touch ${WEB_ATLASES}/.baked
   DEPENDS ${FONTBAKE} ${CMAKE_SOURCE_DIR}/data/spartan.ttf ${CMAKE_SOURCE_DIR}/data/DejaVuSansMono.ttf
-  COMMENT "Baking the font atlases of dense screens")
+  COMMENT "Baking the font atlases fetched when first used")
 add_custom_target(web_data DEPENDS ${WEB_DATA}/.baked ${WEB_ATLASES}/.baked)
 
 # ---- the page ----

@@ -28,6 +28,9 @@ struct FontAtlas {
     std::vector<uint8_t> pixels;      // coverage, one byte per pixel
     std::array<Glyph, 256> glyphs{};  // by byte value
     float lineHeight = 0;
+    // The size asked for, when this is a smaller size standing in for it
+    // until the browser has fetched that one (0: it is the size asked for).
+    int wanted = 0;
     mutable unsigned texture = 0;  // the real backend's texture, made at first draw
     // Where it came from, so that a screen with more pixels than window units
     // can have the same text rasterised at its own density.

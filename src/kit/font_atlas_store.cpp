@@ -21,6 +21,7 @@ void replaceFontAtlas(FontAtlas& out, FontAtlas&& from) {
         out.texture = 0;
     }
     out.size = from.size;
+    out.wanted = from.wanted;
     out.width = from.width;
     out.height = from.height;
     out.pixels = std::move(from.pixels);

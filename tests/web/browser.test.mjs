@@ -294,6 +294,35 @@ describe('the browser build', () => {
     await page.close();
   });
 
+  test('loads only the text sizes it draws: the usual ones with the page, others when first drawn', async () => {
+    // 768 pixels high: the message feed's, the notes', the quotes' and the
+    // star names' sizes all come with the page's data.
+    let from = server.asked.length;
+    const usual = await openGame();
+    await frames(usual.page, 10);
+    assert.deepEqual(server.asked.slice(from).filter((name) => name.startsWith('/atlases/')), []);
+    await usual.page.close();
+    assert.ok(fs.statSync(path.join(webDir, 'orrery-drift.data')).size < 512 * 1024, 'the page\'s data is small');
+    // 600 high: the quotes' size (4 % of the height) is fetched, and
+    // nothing fails while it comes.
+    from = server.asked.length;
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1024, height: 600 });
+    const problems = [];
+    page.on('console', (m) => {
+      if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
+    });
+    await page.goto(`${server.url}/?seed=${kSeed}`);
+    await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+    await frames(page, 10);
+    assert.deepEqual(
+      server.asked.slice(from).filter((name) => name.startsWith('/atlases/')),
+      ['/atlases/spartan.ttf.24.atlas'],
+    );
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test('starts with the desktop game\'s galaxy for the same seed', async () => {
     const { page } = await openGame();
     const web = await summary(page, true);

@@ -6,6 +6,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 
+import zlib from 'node:zlib';
+
 import puppeteer from 'puppeteer-core';
 
 const kTypes = {
@@ -22,7 +24,8 @@ const kTypes = {
 // Serves the folder's files (nothing above it) on a free port, those of
 // other folders under the given prefixes ('/recordings/' -> a folder), and
 // answers of its own under others ('/never/' -> (request, response) => ...).
-// Every path asked for is kept in `asked`.
+// Files go gzip-compressed to a browser that takes it, as scripts/web.sh
+// serves them, pictures as they are. Every path asked for is kept in `asked`.
 export async function serve(folder, more = {}, handlers = {}) {
   const asked = [];
   const server = http.createServer((request, response) => {
@@ -41,7 +44,13 @@ export async function serve(folder, more = {}, handlers = {}) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    const type = kTypes[path.extname(file)] || 'application/octet-stream';
+    if (/\bgzip\b/.test(request.headers['accept-encoding'] || '') && !type.startsWith('image/png')) {
+      response.writeHead(200, { 'Content-Type': type, 'Content-Encoding': 'gzip', Vary: 'Accept-Encoding' });
+      fs.createReadStream(file).pipe(zlib.createGzip()).pipe(response);
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': type });
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

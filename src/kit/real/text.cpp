@@ -2,6 +2,7 @@
 // both textured quads from a font atlas rasterised once. The bitmap text's
 // font is DejaVu Sans Mono, set in 8 by 13 pixel cells like the classic
 // bitmap fonts.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -19,14 +20,18 @@ constexpr float kBitmapCellWidth = 8;  // pen advance of every character
 
 // The atlas to draw base's text with at this density: base itself at 1 or
 // less, or a copy rasterised at the density's size, made at its first use. Without
-// one (a size the browser has not fetched yet), base, magnified.
+// one (a size the browser has not fetched yet), base, magnified. A base that
+// stands in for a size not fetched yet gives way to that size once it arrives,
+// at any density.
 const FontAtlas& atlasAt(const FontAtlas& base, float density) {
+    const int wanted = base.wanted > 0 ? base.wanted : base.size;
     // A window shown smaller than its units (a replay on a small screen)
     // keeps the atlas it has.
-    if (density <= 1.0f || base.source.empty()) return base;
-    const int size = static_cast<int>(std::lround(static_cast<float>(base.size) * density));
+    if ((density <= 1.0f && wanted == base.size) || base.source.empty()) return base;
+    const float scale = std::max(density, 1.0f);
+    const int size = static_cast<int>(std::lround(static_cast<float>(wanted) * scale));
     if (size == base.size) return base;
-    const bool asked = base.sharpDensity == density && base.sharpGeneration == fontAtlasGeneration;
+    const bool asked = base.sharpDensity == scale && base.sharpGeneration == fontAtlasGeneration;
     if (!asked && (!base.sharp || base.sharp->size != size)) {
         auto built = std::make_unique<FontAtlas>();
         // A smaller size found in its place would be no sharper.
@@ -36,7 +41,7 @@ const FontAtlas& atlasAt(const FontAtlas& base, float density) {
             base.sharp.reset();
         }
     }
-    base.sharpDensity = density;
+    base.sharpDensity = scale;
     base.sharpGeneration = fontAtlasGeneration;
     return base.sharp ? *base.sharp : base;
 }
@@ -50,9 +55,14 @@ void placeGlyphs(const FontAtlas& base, const std::string& text, float x, float 
                  float lineHeight) {
     const float density = real::pixelDensity();
     const FontAtlas& atlas = atlasAt(base, density);
-    // Window units per atlas pixel, and per framebuffer pixel.
-    const float unit = &atlas == &base ? 1.0f : 1.0f / density;
-    const float grid = &atlas == &base ? 1.0f : density;
+    // Window units per atlas pixel, and framebuffer pixels per window unit.
+    const float scale = std::max(density, 1.0f);
+    const float unit = &atlas == &base ? 1.0f : 1.0f / scale;
+    const float grid = &atlas == &base ? 1.0f : scale;
+    // The advances of the size asked for: a stand-in's are its own.
+    const bool standIn = base.wanted > 0 && base.wanted != base.size;
+    const FontAtlas& spacing = standIn ? atlas : base;
+    const float spacingUnit = standIn ? unit : 1.0f;
     const unsigned texture = real::atlasTexture(atlas);
     if (texture == 0 && real::rendererReady()) return;
     int quads = 0;
@@ -88,7 +98,7 @@ void placeGlyphs(const FontAtlas& base, const std::string& text, float x, float 
                                                  {left, bottom, u0, v1, color.r, color.g, color.b, color.a}};
                 for (int i : {0, 1, 2, 0, 2, 3}) *out++ = corners[i];
             }
-            penX += advance > 0 ? advance : base.glyphs[c].advance;
+            penX += advance > 0 ? advance : spacing.glyphs[c].advance * spacingUnit;
         }
     }
     real::primitiveDone();

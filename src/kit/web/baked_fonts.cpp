@@ -1,9 +1,10 @@
 // Fonts in the browser: the atlases the desktop's FreeType baked at build
 // time, one file per font and size, in place of rasterising at load time.
-// The page's data holds the sizes a screen of one pixel per CSS pixel uses;
-// a font loaded at a size not baked uses the nearest smaller one. The larger
-// sizes a denser screen draws with are fetched when first asked for, from
-// "atlases/" beside the page, and used from the frame after they arrive.
+// The page's data holds only the few sizes the first frame of a page of the
+// usual size draws with, so that it loads quickly; every other size (a
+// window of another height, a denser screen) is fetched when first asked
+// for, from "atlases/" beside the page, and drawn from the frame after it
+// arrives. Until then the nearest smaller size in the data stands in.
 #include <emscripten.h>
 
 #include <set>
@@ -47,7 +48,10 @@ bool buildFontAtlas(const std::string& path, int size, bool antialiased, FontAtl
     // Not in the page's data, nor fetched yet: ask for it, and make do.
     if (size <= kLargestBaked) fetchAtlas(bakedAtlasPath(path, size, antialiased));
     for (int s = size - 1; s >= kSmallestBaked; --s) {
-        if (readBaked(path, s, antialiased, out)) return true;
+        if (readBaked(path, s, antialiased, out)) {
+            if (size <= kLargestBaked) out.wanted = size;
+            return true;
+        }
     }
     return false;
 }
