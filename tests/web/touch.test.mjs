@@ -2,8 +2,8 @@
 // (390 x 844 CSS pixels at 3 device pixels each) and a tablet (1180 x 820):
 // the game fills the screen in either orientation at up to two pixels per
 // CSS pixel, a finger steers and nothing else moves the page, a tap starts
-// the sound, the corner control reaches the keys, and a replay shows its
-// recorded window whole and centred.
+// the sound, the corner control reaches the keys (a new game once the craft
+// is destroyed), and a replay shows its recorded window whole and centred.
 //
 // Needs the page built (scripts/web.sh --build-only); ORRERY_WEB_DIR points
 // elsewhere.
@@ -225,6 +225,52 @@ describe('the browser build on a touch screen', () => {
     await frames(page, 2);
     const lined = creatures(await summary(page, true));
     assert.ok(lined.length > 0 && lined.every((b) => !b.canBirth), 'no creature gives birth');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('phone: after the craft is destroyed, the corner control starts a new game', async () => {
+    const { page, problems } = await openOn(kPhone);
+    // A finger into the nearest star system, then after the nearest creature
+    // until their contacts wear the craft down. (The world moves frame by
+    // frame, the finger by the clock, so no fixed path gives the same run
+    // twice; the chase ends the craft within a few hundred frames.)
+    await page.touchscreen.touchStart(195, 422);
+    const limit = Date.now() + 120000;
+    let destroyed;
+    for (;;) {
+      const s = await summary(page, true);
+      if (s.craft.size < 1) {
+        destroyed = s;
+        break;
+      }
+      assert.ok(Date.now() < limit, `the craft is still of size ${s.craft.size} after two minutes`);
+      const craft = s.bodies[0].pos;
+      const targets = s.inGalaxy
+        ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate)
+        : s.bodies.filter((b) => b.team > 0);
+      if (targets.length > 0) {
+        const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
+        const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
+        const d = Math.max(1, distance(nearest));
+        await page.touchscreen.touchMove(
+          195 + ((nearest.pos[0] - craft[0]) / d) * 150,
+          422 + ((nearest.pos[1] - craft[1]) / d) * 150,
+        );
+      }
+      await sleep(150);
+    }
+    await page.touchscreen.touchEnd();
+    console.log(`# the chase destroyed the craft at frame ${destroyed.frame}`);
+
+    await tapControl(page, 'New game');
+    await page.waitForFunction((seed) => window.orrery.summary().galaxySeed !== seed, { timeout: 30000 }, destroyed.galaxySeed);
+    const fresh = await summary(page);
+    // Sooner than the game restarts by itself: 300 world ticks after the
+    // craft fell below size 1, and a frame runs at most one.
+    assert.ok(fresh.frame - destroyed.frame < 300, `new game at frame ${fresh.frame}, destroyed at ${destroyed.frame}`);
+    assert.ok(fresh.craft.size >= 1, `a new craft of size ${fresh.craft.size}`);
+    assert.equal(fresh.inGalaxy, true);
     assert.deepEqual(problems, []);
     await page.close();
   });
