@@ -17,7 +17,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { launchBrowser, serve } from './harness.mjs';
+import { launchBrowser, loudestSample, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -397,18 +397,7 @@ describe('the browser build', () => {
       timeout: 10000,
     });
     // The intro plays from the start: its loudest moment in two seconds.
-    let loudest = 0;
-    for (let i = 0; i < 20; i += 1) {
-      loudest = Math.max(
-        loudest,
-        await page.evaluate(() => {
-          const samples = new Float32Array(window.orreryAudio.orreryTap.fftSize);
-          window.orreryAudio.orreryTap.getFloatTimeDomainData(samples);
-          return Math.max(...samples.map(Math.abs));
-        }),
-      );
-      await sleep(100);
-    }
+    const loudest = await loudestSample(page, 20);
     assert.ok(loudest > 0.01, `loudest sample ${loudest}`);
     assert.deepEqual(problems, []);
     await page.close();
@@ -459,21 +448,7 @@ const comforts = async (page) => {
 const masterGain = (page) => page.evaluate(() => window.orreryAudio?.orreryMaster?.gain.value ?? null);
 const stored = (page) => page.evaluate((key) => localStorage.getItem(key), kSettingsKey);
 // The loudest sample heard over about half a second.
-async function loudness(page) {
-  let loudest = 0;
-  for (let i = 0; i < 6; i += 1) {
-    loudest = Math.max(
-      loudest,
-      await page.evaluate(() => {
-        const samples = new Float32Array(window.orreryAudio.orreryTap.fftSize);
-        window.orreryAudio.orreryTap.getFloatTimeDomainData(samples);
-        return Math.max(...samples.map(Math.abs));
-      }),
-    );
-    await sleep(100);
-  }
-  return loudest;
-}
+const loudness = (page) => loudestSample(page, 6);
 // A started game with its sound running and the first start's card of the
 // controls gone (a pointer move fades it within a second).
 async function startedGame() {

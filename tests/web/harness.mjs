@@ -94,3 +94,20 @@ export async function launchBrowser() {
   };
   return browser;
 }
+
+// The loudest sample the page's audio tap (window.orreryAudio.orreryTap, an
+// analyser before the speakers) holds, over this many readings a tenth of a
+// second apart.
+export async function loudestSample(page, readings) {
+  let loudest = 0;
+  for (let i = 0; i < readings; i += 1) {
+    const now = await page.evaluate(() => {
+      const samples = new Float32Array(window.orreryAudio.orreryTap.fftSize);
+      window.orreryAudio.orreryTap.getFloatTimeDomainData(samples);
+      return Math.max(...samples.map(Math.abs));
+    });
+    loudest = Math.max(loudest, now);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return loudest;
+}
