@@ -123,7 +123,9 @@ int refuse(const std::string& problem) {
 
 int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     namespace rec = kit::recording;
-    const std::vector<uint64_t> times = capture::recordedFrameTimes(tape);
+    // The picture and the sound follow one clock: the recorded one with its
+    // long gaps shortened, so a small file never asks for an endless video.
+    const std::vector<uint64_t> times = capture::videoTimes(capture::recordedFrameTimes(tape));
     const std::vector<int64_t> slots = capture::videoSlots(times);
     const auto frames = static_cast<int64_t>(slots.size());
 
@@ -176,10 +178,10 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     auto app = std::make_unique<ofApp>();
     app->messages.keepPosted = true;
     kit::OffscreenRun run;
-    // A frame's sound starts at its recorded time, counted from the first frame.
+    // A frame's sound starts at its time on the video's clock.
     run.beforeFrame = [&](int64_t frame) {
         if (frame > frames || failed) return;
-        const auto since = static_cast<int64_t>(times[static_cast<size_t>(frame - 1)] - times.front());
+        const auto since = static_cast<int64_t>(times[static_cast<size_t>(frame - 1)]);
         if (!sound.mixUpTo(since * kSoundRate / 1000, error)) failed = true;
     };
     run.afterFrame = [&](const kit::FramePicture& picture) {

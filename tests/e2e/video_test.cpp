@@ -209,6 +209,142 @@ TEST(VideoOfARecording, WhoseClockStartsFarOffStartsAtTheFirstFrame) {
                 static_cast<double>(lastMs - firstMs) / 1000 + 1.0 / 60, 1.0 / 30);
 }
 
+// A copy of a recording with every clock reading from a frame on moved by a
+// step, ending with the summary the game gives for it (the headless
+// replay's). The frames before that frame keep their readings.
+std::string withClockMoved(const std::string& from, int64_t atFrame, long long stepMs,
+                           const std::string& to) {
+    {
+        std::ofstream out(to);
+        for (const auto& line : lines(readFile(from))) {
+            if (line.rfind("summary ", 0) == 0) continue;
+            const bool moved = !line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                               std::atoll(line.c_str()) >= atFrame;
+            std::istringstream words(line);
+            std::string word, kept;
+            for (bool first = true; words >> word; first = false) {
+                if (moved && word[0] == 't') word = "t" + std::to_string(std::stoll(word.substr(1)) + stepMs);
+                kept += (first ? "" : " ") + word;
+            }
+            out << kept << "\n";
+        }
+    }
+    Process sim({simPath(), "--replay", to});
+    if (!sim.wait(60s) || sim.exitCode() != 0 || sim.out().empty()) return "";
+    std::ofstream(to, std::ios::app) << "summary " << sim.out();
+    return sim.out();
+}
+
+// A first clock reading of a frame in a recording.
+long long readingOf(const std::string& recording, int64_t frame) {
+    for (const auto& line : lines(readFile(recording)))
+        if (line.rfind(std::to_string(frame) + " ", 0) == 0) {
+            const auto t = line.find(" t");
+            return t == std::string::npos ? -1 : std::atoll(line.c_str() + t + 2);
+        }
+    return -1;
+}
+
+// The first frame from a frame on whose line holds a token.
+int64_t firstFrameWith(const std::string& recording, int64_t from, const std::string& token) {
+    for (const auto& line : lines(readFile(recording)))
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+            std::atoll(line.c_str()) >= from && (line + " ").find(" " + token + " ") != std::string::npos)
+            return std::atoll(line.c_str());
+    return -1;
+}
+
+// A video's sound, one channel, as samples.
+std::vector<float> soundOf(const std::string& video, TempFolder& dir) {
+    const std::string wave = dir.file("sound.wav");
+    int code = -1;
+    capture({"/usr/bin/ffmpeg", "-v", "error", "-y", "-i", video, "-map", "0:a", "-ac", "1", "-c:a",
+             "pcm_s16le", wave},
+            &code, 120s);
+    return code == 0 ? readWaveSamples(wave) : std::vector<float>{};
+}
+
+// When each picture of a video shows, in seconds.
+std::vector<double> pictureTimes(const std::string& video) {
+    std::vector<double> times;
+    for (const auto& line : lines(capture({"/usr/bin/ffprobe", "-v", "error", "-select_streams", "v",
+                                           "-show_entries", "frame=pts_time", "-of", "csv=p=0", video},
+                                          nullptr, 120s)))
+        if (!line.empty()) times.push_back(std::atof(line.c_str()));  // side data makes empty lines
+    return times;
+}
+
+// A clock that jumps an hour between two frames (a process stopped and
+// continued; a file may claim decades): the gap shows for the longest a
+// frame stays on, picture and sound together, and the video is made in
+// seconds. The run enters a star some frames after the gap: the new Area's
+// music waits for the intro, so from then on the intro alone plays, at the
+// same place in the video without the gap, which started it at the same
+// moment. The two sounds agree from the entry's picture on, and not before.
+TEST(VideoOfARecording, WithAnHoursGapInItsClockShowsItShortenedInTimeWithItsSound) {
+    constexpr long long kLongestFrameMs = 2000;  // the game's bound (kit/capture/video_timeline.h)
+    constexpr int64_t kGapFrame = 91;
+    TempFolder dir;
+    const std::string base = dir.file("base.rec");
+    Process sim({simPath(), "--seed", "20", "--frames", "300", "--record", base});
+    ASSERT_TRUE(sim.wait(60s));
+    ASSERT_EQ(sim.exitCode(), 0) << sim.err();
+    const long long step = readingOf(base, kGapFrame) - readingOf(base, kGapFrame - 1);
+    ASSERT_GT(step, 0);
+    const long long firstMs = readingOf(base, 1), lastMs = readingOf(base, 300);
+    ASSERT_GE(firstMs, 0);
+    // The entry: the first frame after the gap that asks whether a sound plays.
+    const int64_t entry = firstFrameWith(base, kGapFrame + 1, "p1");
+    ASSERT_GT(entry, kGapFrame + 5) << "seed 20's run no longer enters a star after the gap";
+    const std::string hour = dir.file("hour.rec");
+    const std::string summary = withClockMoved(base, kGapFrame, 3600000, hour);
+    ASSERT_FALSE(summary.empty()) << "the headless replay refuses the hour's gap";
+
+    const std::string hourVideo = dir.file("hour.mp4"), baseVideo = dir.file("base.mp4");
+    for (const auto& [recording, video] : {std::pair{hour, hourVideo}, std::pair{base, baseVideo}}) {
+        Process game({gamePath(), "--replay", recording, "--video", video, "--quality", "draft"},
+                     noDisplay());
+        // Seconds when the gap is shortened (a sanitised build under load: tens
+        // of them); minutes for every hour it is not.
+        ASSERT_TRUE(game.wait(120s)) << recording << ": still making the video after two minutes";
+        ASSERT_EQ(game.exitCode(), 0) << game.describeEnd() << "\n" << game.err();
+        if (recording == hour) {
+            EXPECT_EQ(game.out(), summary) << "the recorded summary";
+        }
+    }
+    const auto probed = probe(hourVideo);
+    ASSERT_TRUE(probed.is_object()) << "ffprobe cannot read the video";
+    EXPECT_EQ(streamOf(probed, "video")["nb_read_frames"], "300");
+    const double shortened = static_cast<double>(kLongestFrameMs - step) / 1000;
+    EXPECT_NEAR(std::stod(probed["format"]["duration"].get<std::string>()),
+                static_cast<double>(lastMs - firstMs) / 1000 + shortened + 1.0 / 60, 1.0 / 30);
+    const std::vector<double> shown = pictureTimes(hourVideo);
+    ASSERT_EQ(shown.size(), 300u);
+    const double entryShows = shown[static_cast<size_t>(entry - 1)];
+    EXPECT_NEAR(entryShows, static_cast<double>(readingOf(base, entry) - firstMs) / 1000 + shortened,
+                1.0 / 60)
+        << "the entry's picture";
+
+    // From the gap's picture on, the first stretch of a sixth of a second
+    // in which the sounds agree, in pieces of a 120th of a second.
+    const std::vector<float> withGap = soundOf(hourVideo, dir), without = soundOf(baseVideo, dir);
+    constexpr size_t kPiece = 48000 / 120;
+    ASSERT_GT(without.size(), 48000u * 4);
+    double agreeFrom = -1;
+    int agreeing = 0;
+    for (auto at = static_cast<size_t>(shown[kGapFrame - 1] * 48000);
+         agreeing < 20 && at + kPiece <= std::min(withGap.size(), without.size()); at += kPiece) {
+        double squares = 0;
+        for (size_t i = at; i < at + kPiece; ++i)
+            squares += static_cast<double>(withGap[i] - without[i]) * (withGap[i] - without[i]);
+        const bool agree = std::sqrt(squares / kPiece) < 0.01;
+        if (agree && agreeing == 0) agreeFrom = static_cast<double>(at) / 48000;
+        agreeing = agree ? agreeing + 1 : 0;
+    }
+    ASSERT_EQ(agreeing, 20) << "the sounds never agree after the gap";
+    EXPECT_NEAR(agreeFrom, entryShows, 1.0 / 60) << "the entry's sound is not with its picture";
+}
+
 // Refused before the run, in one line and with status 2, leaving nothing.
 TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
     TempFolder dir;

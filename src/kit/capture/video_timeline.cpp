@@ -28,6 +28,18 @@ std::vector<uint64_t> recordedFrameTimes(const recording::Tape& tape) {
     return times;
 }
 
+std::vector<uint64_t> videoTimes(const std::vector<uint64_t>& frameTimesMs) {
+    std::vector<uint64_t> times;
+    times.reserve(frameTimesMs.size());
+    for (size_t i = 0; i < frameTimesMs.size(); ++i) {
+        const uint64_t step = i == 0 || frameTimesMs[i] <= frameTimesMs[i - 1]
+                                  ? 0
+                                  : std::min(frameTimesMs[i] - frameTimesMs[i - 1], kLongestFrameMs);
+        times.push_back(i == 0 ? 0 : times.back() + step);
+    }
+    return times;
+}
+
 std::vector<int64_t> videoSlots(const std::vector<uint64_t>& frameTimesMs) {
     std::vector<int64_t> slots;
     slots.reserve(frameTimesMs.size());

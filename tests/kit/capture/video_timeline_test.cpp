@@ -40,6 +40,39 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"no frames", {}, {}}),
     [](const ::testing::TestParamInfo<SlotCase>& info) { return "Case" + std::to_string(info.index); });
 
+struct TimesCase {
+    const char* what;
+    std::vector<uint64_t> recorded;  // ms
+    std::vector<uint64_t> video;     // ms from the first frame
+};
+
+void PrintTo(const TimesCase& c, std::ostream* os) { *os << c.what; }
+
+class VideoTimes : public ::testing::TestWithParam<TimesCase> {};
+
+TEST_P(VideoTimes, FollowTheRecordedClockWithLongGapsShortened) {
+    EXPECT_EQ(kit::capture::videoTimes(GetParam().recorded), GetParam().video) << GetParam().what;
+}
+
+constexpr uint64_t kLongest = kit::capture::kLongestFrameMs;
+constexpr uint64_t kReaderBound = uint64_t{1} << 40;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoTimes,
+    ::testing::Values(
+        TimesCase{"a steady run from a late start", {2143, 2160, 2176}, {0, 17, 33}},
+        TimesCase{"a stall within the bound keeps its length", {0, 17, 1517, 1533}, {0, 17, 1517, 1533}},
+        TimesCase{"a gap of exactly the bound is kept", {0, 17, 17 + kLongest}, {0, 17, 17 + kLongest}},
+        TimesCase{"an hour's gap is shortened, the frames after it keep their pace",
+                  {1000, 1017, 3601017, 3601034},
+                  {0, 17, 17 + kLongest, 34 + kLongest}},
+        TimesCase{"gaps as long as a recording may claim, again and again",
+                  {0, kReaderBound / 2, kReaderBound, kReaderBound + 16},
+                  {0, kLongest, 2 * kLongest, 2 * kLongest + 16}},
+        TimesCase{"a clock that steps back stands still", {5000, 5017, 17, 34}, {0, 17, 17, 34}},
+        TimesCase{"no frames", {}, {}}),
+    [](const ::testing::TestParamInfo<TimesCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST(RecordedFrameTimes, AreEachFramesFirstClockReadingWithoutTheStartUpFrame) {
     std::istringstream file(
         "orrery-drift recording 1\n"
