@@ -164,9 +164,10 @@
     },
   };
 
-  // The game's code and data load once the page has painted its notice, so
-  // that a slow phone shows something at once; a page that paints nothing
-  // (a tab opened behind the others) loads them all the same.
+  // The game's code and data load once the page has shown its notice (the
+  // frame after the first), so that a slow phone shows something at once; a
+  // page that paints nothing (a tab opened behind the others) loads them all
+  // the same.
   let loading = false;
   function loadGame() {
     if (loading) return;
@@ -175,6 +176,6 @@
     script.src = 'orrery-drift.js';
     document.body.appendChild(script);
   }
-  requestAnimationFrame(() => setTimeout(loadGame, 0));
+  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(loadGame, 0)));
   setTimeout(loadGame, 1000);
 })();
