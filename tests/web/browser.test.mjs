@@ -89,8 +89,10 @@ after(async () => {
 });
 
 // Opens the page; collects what it says on the console and what it fails to
-// load; waits for its first frame.
-async function openGame(query = `?seed=${kSeed}`) {
+// load; waits for its first frame. Puppeteer's own calls into the page count
+// as the player's gesture; untouched, the wait is made without one, and
+// quietly(expression) reads the page so too.
+async function openGame(query = `?seed=${kSeed}`, { untouched = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
   const problems = [];
@@ -123,6 +125,17 @@ async function openGame(query = `?seed=${kSeed}`) {
     };
   });
   await page.goto(`${server.url}/${query}`);
+  if (untouched) {
+    const client = await page.createCDPSession();
+    const quietly = async (expression) =>
+      (await client.send('Runtime.evaluate', { expression, returnByValue: true, userGesture: false })).result.value;
+    const limit = Date.now() + 60000;
+    while (!(await quietly('!!(window.orrery && window.orrery.firstFrameMs !== null)'))) {
+      assert.ok(Date.now() < limit, 'no first frame in a minute');
+      await sleep(100);
+    }
+    return { page, problems, notices, quietly };
+  }
   await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
   return { page, problems, notices };
 }
@@ -391,7 +404,15 @@ describe('the browser build', () => {
   });
 
   test('the sound starts with the click and is heard', async () => {
-    const { page, problems } = await openGame();
+    const { page, problems, quietly } = await openGame(`?seed=${kSeed}`, { untouched: true });
+    // Before the player's first click no sound is made and the page's audio
+    // is not even opened (this browser would play it without a click): the
+    // intro waits.
+    const start = await quietly('window.orrery.summary().frame');
+    while ((await quietly('window.orrery.summary().frame')) < start + 30) await sleep(100);
+    assert.equal(await quietly('navigator.userActivation.hasBeenActive'), false);
+    assert.equal(await quietly('window.orreryAudio === undefined'), true, 'the page\'s audio opened before the click');
+    assert.ok((await quietly('Module.soundsHeld.length')) > 0, 'no sound waits for the click');
     await clickToStart(page);
     await page.waitForFunction(() => window.orreryAudio && window.orreryAudio.state === 'running', {
       timeout: 10000,

@@ -105,8 +105,34 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
             if (arrived.length == 1) setTimeout(copySlice, 0);
         };
         Module.soundWorker = worker;
+        // Sounds are made once the page may play them, after the player's
+        // first click, tap or key (before it a browser starts no audio): the
+        // first sound to arrive opens the page's audio, which takes a slow
+        // phone a good part of a second, better spent on the first frames.
+        // Until then the game plays on as with sounds not made yet.
+        const activated = function() {
+            return !navigator.userActivation || navigator.userActivation.hasBeenActive;
+        };
+        if (!activated()) {
+            Module.soundsHeld = [];
+            const kinds = [ 'pointerdown', 'pointerup', 'mousedown', 'keydown', 'touchend' ];
+            const release = function() {
+                if (!activated() || !Module.soundsHeld) return;
+                for (let i = 0; i < kinds.length; i++) removeEventListener(kinds[i], later, true);
+                const held = Module.soundsHeld;
+                Module.soundsHeld = null;
+                for (let i = 0; i < held.length; i++) worker.postMessage(held[i]);
+            };
+            // The page counts the gesture once its handlers have run.
+            const later = function() { setTimeout(release, 0); };
+            for (let i = 0; i < kinds.length; i++) addEventListener(kinds[i], later, true);
+        }
     }
-    Module.soundWorker.postMessage({id : ticket, name : UTF8ToString(name)});
+    const request = {id : ticket, name : UTF8ToString(name)};
+    if (Module.soundsHeld)
+        Module.soundsHeld.push(request);
+    else
+        Module.soundWorker.postMessage(request);
 });
 }  // namespace
 
