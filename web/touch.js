@@ -11,8 +11,6 @@
   const start = document.getElementById('start');
   const game = () => (window.orrery && window.orrery.running ? window.Module : null);
 
-  if (matchMedia('(pointer: coarse)').matches) start.textContent = 'tap to start';
-
   // ---- a finger steers ----
   let steering = null;  // the identifier of the finger that steers
   function steer(touch) {

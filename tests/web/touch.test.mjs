@@ -53,6 +53,14 @@ async function openOn(device, query = `?seed=${kSeed}`) {
   page.on('response', (r) => {
     if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`);
   });
+  // What moves on the page while it loads, as the browser measures it.
+  await page.evaluateOnNewDocument(() => {
+    window.layoutShifts = [];
+    new PerformanceObserver((list) => {
+      for (const shift of list.getEntries())
+        window.layoutShifts.push(`${shift.value.toFixed(3)}: ${shift.sources.map((s) => s.node?.id).join(' ')}`);
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
   await page.goto(`${server.url}/${query}`);
   await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
   return { page, problems };
@@ -123,6 +131,8 @@ describe('the browser build on a touch screen', () => {
     assert.deepEqual([layout.left, layout.top, layout.width, layout.height], [0, 0, 390, 844]);
     assert.deepEqual(layout.store, [780, 1688]);
     await frames(page, 2);
+    // Neither the game nor the notice moved as the page started.
+    assert.deepEqual(await page.evaluate(() => window.layoutShifts), []);
     assert.deepEqual((await summary(page)).craft.pos, [195, 422, 0], 'the craft at the tall window\'s centre');
 
     const place = await pagePlace(page);
