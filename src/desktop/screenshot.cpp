@@ -39,8 +39,12 @@ std::string saveScreenshot(const kit::FramePixels& pixels, const std::string& pi
 }
 
 void ScreenshotFront::keyReleased(int key) {
-    if (key == kit::kKeyF12 || key == kit::kKeyPrintScreen) wanted_ = true;
-    inner_.keyReleased(key);
+    if (kit::isScreenshotKey(key)) {
+        wanted_ = true;
+        kit::requestRedraw();  // a paused window draws only when asked
+    }
+    // Paused, the game hears nothing: the shell's rule, kept here too.
+    if (!kit::paused()) inner_.keyReleased(key);
 }
 
 void ScreenshotFront::draw() {
@@ -51,6 +55,8 @@ void ScreenshotFront::draw() {
         noteUntil_ = Clock::now() + kNoteTime;
     }
     if (note_.empty() || Clock::now() >= noteUntil_) return;
+    // A paused window draws only when asked: ask until the note is gone.
+    if (kit::paused()) kit::requestRedraw();
     // Low in the window, dark under light, over whatever the game drew.
     const float x = 12, y = static_cast<float>(kit::windowHeight()) - 14;
     kit::setColor(0, 0, 0, 200);

@@ -2,7 +2,8 @@
 // the player's pictures folder. The front below takes the key beside the
 // game (which hands it on, to be recorded and ignored like any key the game
 // does not use), reads the game's frame once drawn, and draws a two-second
-// note over it, which the picture never holds.
+// note over it, which the picture never holds. Paused, the shell still hands
+// it these keys, and the frame it reads is the one standing under the pause.
 #pragma once
 
 #include <chrono>

@@ -244,6 +244,11 @@ public:
     }
 
     void draw() override {
+        // Paused, the frame is drawn again as it stood: no frame passes.
+        if (st().paused) {
+            app->draw();
+            return;
+        }
         if (replayingNow() && st().play.ended) return;
         app->draw();
         if (recordingNow()) endRecordedFrame(st().frames);

@@ -3,6 +3,7 @@
 // on. Frames go to the game's front, then the notes are drawn over them.
 #include "shell/shell.h"
 
+#include "kit/frame_pixels.h"
 #include "kit/recording.h"
 
 namespace {
@@ -62,13 +63,9 @@ void Shell::setup() {
 void Shell::update() { front_.update(); }
 
 void Shell::draw() {
-    // Paused, the game's frame is drawn as it stood: no frame of the
-    // recording passes.
-    if (kit::paused()) {
-        game_.draw();
-    } else {
-        front_.draw();
-    }
+    // Paused, the fronts draw the game's frame as it stood (no frame of the
+    // recording passes), so a screenshot of it can still be taken there.
+    front_.draw();
     if (state.overlay) drawOverlay();
 }
 
@@ -87,7 +84,12 @@ void Shell::keyReleased(int key) {
         mine->released(*this);
         return;
     }
-    if (kit::paused()) return;
+    if (kit::paused()) {
+        // The screenshot front takes its keys during a pause too; the game
+        // gets nothing from it.
+        if (kit::isScreenshotKey(key)) front_.keyReleased(key);
+        return;
+    }
     front_.keyReleased(key);
     keepFullscreen();
 }

@@ -35,8 +35,12 @@ EM_JS(void, downloadPng, (const uint8_t* rgba, int width, int height, const char
 }  // namespace
 
 void ScreenshotDownloadFront::keyReleased(int key) {
-    if (key == kit::kKeyF12 || key == kit::kKeyPrintScreen) wanted_ = true;
-    inner_.keyReleased(key);
+    if (kit::isScreenshotKey(key)) {
+        wanted_ = true;
+        kit::requestRedraw();  // a paused page draws only when asked
+    }
+    // Paused, the game hears nothing: the shell's rule, kept here too.
+    if (!kit::paused()) inner_.keyReleased(key);
 }
 
 void ScreenshotDownloadFront::draw() {

@@ -138,6 +138,60 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
     }
 }
 
+// Paused, F12 still saves the game's frame: the one that stands in the
+// window, without the shell's dimming and words over it. The key reaches
+// neither the game nor the recording, which replays, pause and all.
+TEST_F(Screenshot, F12WhilePausedSavesTheStandingFrameWithoutThePauseOverIt) {
+    TempFolder home;
+    const std::string recording = home.file("run.rec");
+    GameRun game({"--seed", "20", "--record", recording},
+                 {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", std::nullopt}});
+    ASSERT_TRUE(game.open()) << game.process().err();
+    std::this_thread::sleep_for(1s);
+    game.tap("p");
+    ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 5s, 100ms)) << "not paused";
+    std::this_thread::sleep_for(300ms);
+    const Image paused = windowPart(screenshot(), game.geometry());
+
+    game.tap("F12");
+    const fs::path folder = home.path / "Pictures" / "Orrery Drift";
+    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 1; }, 10s)) << game.process().err();
+    TempFolder work;
+    int code = -1;
+    capture({"/usr/bin/convert", picturesIn(folder).front().string(), "ppm:" + work.file("shot.ppm")}, &code);
+    ASSERT_EQ(code, 0);
+    const Image saved = parsePpm(readFile(work.file("shot.ppm")));
+    ASSERT_EQ(saved.width, paused.width) << "the window's own size";
+    ASSERT_EQ(saved.height, paused.height);
+    // The pause lays black at 140 of 255 over the frame, and two lines of
+    // words: the window is the picture darkened so, but where the words are.
+    long notDarkened = 0;
+    for (size_t i = 0; i + 2 < saved.rgb.size(); i += 3) {
+        bool off = false;
+        for (size_t c = i; c < i + 3; ++c)
+            off = off ||
+                  std::abs((saved.rgb[c] * (255 - 140) + 127) / 255 - static_cast<int>(paused.rgb[c])) > 2;
+        notDarkened += off;
+    }
+    const long pixels = static_cast<long>(saved.rgb.size() / 3);
+    std::cout << "pixels: " << notDarkened << " not the picture darkened, " << differingPixels(saved, paused)
+              << " differing, of " << pixels << "\n";
+    EXPECT_LT(notDarkened, pixels / 100) << "the picture is not the frame under the pause";
+    EXPECT_GT(differingPixels(saved, paused), pixels / 2) << "the pause is in the picture";
+
+    game.tap("p");
+    EXPECT_TRUE(waitFor([&] { return game.craftShown(screenshot()); }, 5s, 100ms))
+        << "the game did not go on";
+    game.tap("Escape");
+    ASSERT_TRUE(game.process().wait(10s));
+    EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
+    EXPECT_EQ(frameOfKey(recording, "r557"), -1) << "the game heard F12 during the pause";
+    Process sim({simPath(), "--replay", recording});
+    ASSERT_TRUE(sim.wait(60s));
+    EXPECT_EQ(sim.exitCode(), 0) << sim.err();
+    EXPECT_EQ(sim.out(), lines(game.process().out()).back() + "\n") << "the replay ends as the run did";
+}
+
 TEST_F(Screenshot, AFolderThatCannotBeWrittenIsLoggedInOneLineAndTheGamePlaysOn) {
     TempFolder home;
     std::ofstream(home.file("Pictures")) << "a file where the folder would be\n";

@@ -124,6 +124,9 @@ void waitWhilePaused(ofBaseApp& app) {
 
 void runFrame(ofBaseApp& app) {
     real::pollEvents(app);
+    // A pause taken among these events holds this frame too: begun here and
+    // never ended, it would be missing from a recording.
+    if (kit::paused()) return;
     app.update();
     real::beginFrame();
     app.draw();
