@@ -9,8 +9,8 @@
 #include <chrono>
 #include <string>
 
-#include "kit/base_app.h"
 #include "kit/frame_pixels.h"
+#include "kit/run_front.h"
 
 // Saves the pixels as "Orrery Drift/orrery-drift-YYYYMMDD-HHMMSS.png" (a
 // counter where the name is taken) under the pictures folder, logging where
@@ -18,28 +18,15 @@
 std::string saveScreenshot(const kit::FramePixels& pixels, const std::string& picturesFolder,
                            std::time_t now);
 
-class ScreenshotFront final : public ofBaseApp {
+class ScreenshotFront final : public kit::ForwardingFront {
 public:
-    explicit ScreenshotFront(ofBaseApp& inner) : inner_(inner) {}
+    using ForwardingFront::ForwardingFront;
 
-    void setup() override { inner_.setup(); }
-    void update() override { inner_.update(); }
     void draw() override;
-    void exit() override { inner_.exit(); }
-    void keyPressed(int key) override { inner_.keyPressed(key); }
     void keyReleased(int key) override;
-    void mouseMoved(int x, int y) override { inner_.mouseMoved(x, y); }
-    void mouseDragged(int x, int y, int button) override { inner_.mouseDragged(x, y, button); }
-    void mousePressed(int x, int y, int button) override { inner_.mousePressed(x, y, button); }
-    void mouseReleased(int x, int y, int button) override { inner_.mouseReleased(x, y, button); }
-    void windowResized(int w, int h) override { inner_.windowResized(w, h); }
-    void dragEvent(const std::vector<std::string>& files) override { inner_.dragEvent(files); }
-    void windowFocused(bool focused) override { inner_.windowFocused(focused); }
-    void windowMinimised(bool minimised) override { inner_.windowMinimised(minimised); }
 
 private:
     using Clock = std::chrono::steady_clock;
-    ofBaseApp& inner_;
     bool wanted_ = false;  // a key asked for a picture of the next frame drawn
     std::string note_;
     Clock::time_point noteUntil_{};  // the wall clock: the game's own is recorded
