@@ -55,6 +55,15 @@ Input& input() {
     return in;
 }
 
+// An event that carries two numbers alone: a size, a position, a state.
+void queueEvent(EventKind kind, int x, int y = 0) {
+    Event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    input().events.push_back(e);
+}
+
 void onKey([[maybe_unused]] GLFWwindow* handle, int key, int scancode, int action, int mods) {
     if (action == GLFW_REPEAT) return;
 #ifndef __EMSCRIPTEN__
@@ -105,17 +114,11 @@ void onMouseButton(GLFWwindow* /*handle*/, int button, int action, int /*mods*/)
 }
 
 void onFocus(GLFWwindow* /*handle*/, int focused) {
-    Event e;
-    e.kind = EventKind::Focus;
-    e.x = focused == GLFW_TRUE ? 1 : 0;
-    input().events.push_back(e);
+    queueEvent(EventKind::Focus, focused == GLFW_TRUE ? 1 : 0);
 }
 
 void onIconify(GLFWwindow* /*handle*/, int iconified) {
-    Event e;
-    e.kind = EventKind::Minimise;
-    e.x = iconified == GLFW_TRUE ? 1 : 0;
-    input().events.push_back(e);
+    queueEvent(EventKind::Minimise, iconified == GLFW_TRUE ? 1 : 0);
 }
 
 void onDrop(GLFWwindow* /*handle*/, int count, const char** paths) {
@@ -174,21 +177,9 @@ void listenForInput(GLFWwindow* window) {
     glfwSetWindowIconifyCallback(window, onIconify);
 }
 
-void queueResize(int width, int height) {
-    Event e;
-    e.kind = EventKind::Resize;
-    e.x = width;
-    e.y = height;
-    input().events.push_back(e);
-}
+void queueResize(int width, int height) { queueEvent(EventKind::Resize, width, height); }
 
-void queuePointer(int x, int y) {
-    Event e;
-    e.kind = EventKind::TouchMove;
-    e.x = x;
-    e.y = y;
-    input().events.push_back(e);
-}
+void queuePointer(int x, int y) { queueEvent(EventKind::TouchMove, x, y); }
 
 void queueKeyTap(int key) {
     Event e;
