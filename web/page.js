@@ -134,6 +134,7 @@
     runtimeReadyMs: null,  // ... to the code compiled and the data loaded, before the game starts
     replay: null,  // when a replay has ended: its summary, the recording's, and any problem
     running: false,  // the game's code is ready for the page's calls
+    atlasesKept: null,  // once the service worker has kept the text sizes: { kept, of }
     // The game's summary as the headless runner writes it; with bodies,
     // every Body field by field.
     summary(bodies = false) {
@@ -149,7 +150,10 @@
       window.orrery.runtimeReadyMs = performance.now();
       window.orrery.running = true;
     },
-    firstFrame() { window.orrery.firstFrameMs = performance.now(); },
+    firstFrame() {
+      window.orrery.firstFrameMs = performance.now();
+      dispatchEvent(new Event('orrery-first-frame'));
+    },
     replayEnded(summary, expected, problem) { window.orrery.replay = { summary, expected, problem }; },
     // The game could not start: its one line, without the file's inner name.
     problem(text) {

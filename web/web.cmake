@@ -81,10 +81,15 @@ add_dependencies(orrery-drift sound-maker)
 add_custom_command(TARGET orrery-drift POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/sound_worker.js ${CMAKE_BINARY_DIR}/bin/sound-worker.js)
 
+# The page's files are copied (and the worker written) after each link, so a
+# change to one of them links again.
 foreach(page index.html page.js touch.js offline.js manifest.webmanifest)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/bin/${page})
+  set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/${page})
 endforeach()
+set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js.in
+             ${CMAKE_SOURCE_DIR}/web/service_worker.cmake)
 foreach(license spartan-LICENSE.txt DejaVuSansMono-LICENSE.txt)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/data/${license} ${CMAKE_BINARY_DIR}/bin/${license})

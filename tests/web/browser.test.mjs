@@ -308,32 +308,34 @@ describe('the browser build', () => {
   });
 
   test('loads only the text sizes it draws: the usual ones with the page, others when first drawn', async () => {
-    // 768 pixels high: the message feed's, the notes', the quotes' and the
-    // star names' sizes all come with the page's data.
-    let from = server.asked.length;
-    const usual = await openGame();
-    await frames(usual.page, 10);
-    assert.deepEqual(server.asked.slice(from).filter((name) => name.startsWith('/atlases/')), []);
-    await usual.page.close();
     assert.ok(fs.statSync(path.join(webDir, 'orrery-drift.data')).size < 512 * 1024, 'the page\'s data is small');
-    // 600 high: the quotes' size (4 % of the height) is fetched, and
-    // nothing fails while it comes.
-    from = server.asked.length;
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1024, height: 600 });
-    const problems = [];
-    page.on('console', (m) => {
-      if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
-    });
-    await page.goto(`${server.url}/?seed=${kSeed}`);
-    await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
-    await frames(page, 10);
-    assert.deepEqual(
-      server.asked.slice(from).filter((name) => name.startsWith('/atlases/')),
-      ['/atlases/spartan.ttf.24.atlas'],
-    );
-    assert.deepEqual(problems, []);
-    await page.close();
+    // 768 pixels high: the message feed's, the notes', the quotes' and the
+    // star names' sizes all come with the page's data. 600 high: the quotes'
+    // size (4 % of the height) is asked for, and nothing fails while it
+    // comes. What the page asks for counts, wherever it comes from (the
+    // service worker keeps every size once a page has drawn).
+    for (const [height, asked] of [
+      [768, []],
+      [600, ['/atlases/spartan.ttf.24.atlas']],
+    ]) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1024, height });
+      const problems = [];
+      const atlases = [];
+      page.on('console', (m) => {
+        if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
+      });
+      page.on('request', (r) => {
+        const name = new URL(r.url()).pathname;
+        if (name.startsWith('/atlases/')) atlases.push(name);
+      });
+      await page.goto(`${server.url}/?seed=${kSeed}`);
+      await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+      await frames(page, 10);
+      assert.deepEqual(atlases, asked, `${height} pixels high`);
+      assert.deepEqual(problems, [], `${height} pixels high`);
+      await page.close();
+    }
   });
 
   test('starts with the desktop game\'s galaxy for the same seed', async () => {

@@ -1,6 +1,7 @@
 // The browser build as an installed app: Chromium finds nothing that keeps
 // it from installing the page, and after one visit the page reloads and
-// plays with the network off, from the service worker's cache of this build.
+// plays with the network off, from the service worker's cache of this build,
+// with every text size it kept in the background, at any window size.
 //
 // Needs the page built (scripts/web.sh --build-only); ORRERY_WEB_DIR points
 // elsewhere.
@@ -30,16 +31,37 @@ after(async () => {
   await server?.close();
 });
 
-test('installs with no error, and after one visit plays with the network off', async () => {
+// Every error and warning the page writes, its other lines, and every text
+// size it asks for with how it came (or did not).
+function watch(page) {
+  const seen = { problems: [], notices: [], atlases: [] };
+  page.on('console', (m) => {
+    if (m.type() === 'error' || m.type() === 'warn') seen.problems.push(`console ${m.type()}: ${m.text()}`);
+    else seen.notices.push(m.text());
+  });
+  page.on('pageerror', (e) => seen.problems.push(`page error: ${e.message}`));
+  const isAtlas = (request) => new URL(request.url()).pathname.startsWith('/atlases/');
+  page.on('requestfinished', (request) => {
+    if (!isAtlas(request)) return;
+    const response = request.response();
+    const from = response.fromServiceWorker() ? 'worker' : 'network';
+    seen.atlases.push(`${new URL(request.url()).pathname} ${response.status()} ${from}`);
+  });
+  page.on('requestfailed', (request) => {
+    if (isAtlas(request)) seen.atlases.push(`${new URL(request.url()).pathname} failed`);
+  });
+  return seen;
+}
+
+const started = (page) =>
+  page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+
+test('installs with no error, and after one visit plays with the network off, its text sharp at any size', async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
-  const problems = [];
-  page.on('console', (m) => {
-    if (m.type() === 'error' || m.type() === 'warn') problems.push(`console ${m.type()}: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  const seen = watch(page);
   await page.goto(`${server.url}/?seed=7`);
-  await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+  await started(page);
   // The worker has kept the build and took the page over.
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 });
 
@@ -49,20 +71,41 @@ test('installs with no error, and after one visit plays with the network off', a
   const manifest = await client.send('Page.getAppManifest');
   assert.deepEqual(manifest.errors, []);
 
-  // One cache, named for the hash of what this build keeps.
+  // One cache, named for the hash of what this build keeps; once the game
+  // has drawn, every text size goes into it too.
   const worker = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8');
   const cacheName = worker.match(/'(orrery-drift-[0-9a-f]{16})'/)[1];
+  const kept = worker.match(/const kKept = \[(.*)\];/)[1].split(',').length;
+  const atlases = fs.readdirSync(path.join(webDir, 'atlases')).filter((name) => name.endsWith('.atlas')).length;
+  assert.ok(atlases > 100, `${atlases} text sizes`);
+  await page.waitForFunction(() => window.orrery.atlasesKept !== null, { timeout: 60000 });
+  assert.deepEqual(await page.evaluate(() => window.orrery.atlasesKept), { kept: atlases, of: atlases });
   assert.deepEqual(await page.evaluate(() => caches.keys()), [cacheName]);
+  const entries = await page.evaluate((name) => caches.open(name).then((c) => c.keys()).then((k) => k.length), cacheName);
+  assert.equal(entries, kept + atlases);
+  // A page of the usual size needed none of them itself.
+  assert.deepEqual(seen.atlases, []);
 
   const online = await page.evaluate(() => window.orrery.summary());
+  // No network for the page, nor for its worker (the browser's offline mode
+  // holds for the page alone).
   await page.setOfflineMode(true);
+  await server.close();
+  // Shorter and twice as dense as the visit online: the text sizes are others.
+  await page.setViewport({ width: 1024, height: 600, deviceScaleFactor: 2 });
   await page.reload();
-  await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+  await started(page);
   const start = await page.evaluate(() => window.orrery.summary().frame);
   await page.waitForFunction((f) => window.orrery.summary().frame > f + 30, { timeout: 30000 }, start);
   // The address's parameters still count: the same galaxy as online.
   assert.equal(await page.evaluate(() => window.orrery.summary().galaxySeed), online.galaxySeed);
-  assert.deepEqual(problems, []);
+  assert.ok(seen.atlases.length >= 2, seen.atlases.join('\n'));
+  assert.deepEqual(
+    seen.atlases.filter((line) => !/ 200 worker$/.test(line)),
+    [],
+    'every size the page drew came from the worker',
+  );
+  assert.deepEqual(seen.problems, []);
   // The network is off indeed: what the worker does not keep does not load.
   const fetched = await page.evaluate(() =>
     fetch(`spartan-LICENSE.txt?${Date.now()}`).then(
@@ -71,5 +114,20 @@ test('installs with no error, and after one visit plays with the network off', a
     ),
   );
   assert.equal(fetched, 'failed');
+  seen.problems.length = 0;
+
+  // A size the worker lost draws a smaller one in its place, quietly.
+  const wanted = seen.atlases.map((line) => line.split(' ')[0]);
+  await page.evaluate((name, lost) => caches.open(name).then((c) => c.delete(lost)), cacheName, wanted[0]);
+  seen.atlases.length = 0;
+  seen.notices.length = 0;
+  await page.reload();
+  await started(page);
+  const again = await page.evaluate(() => window.orrery.summary().frame);
+  await page.waitForFunction((f) => window.orrery.summary().frame > f + 30, { timeout: 30000 }, again);
+  assert.ok(seen.atlases.includes(`${wanted[0]} 204 worker`), seen.atlases.join('\n'));
+  const standIn = `couldn't fetch "${wanted[0].replace('/atlases/', '/data/')}"; a smaller size stands in`;
+  assert.equal(seen.notices.filter((text) => text.includes(standIn)).length, 1, seen.notices.join('\n'));
+  assert.deepEqual(seen.problems, []);
   await page.close();
 });

@@ -26,7 +26,15 @@ std::set<std::string>& asked() {
 }
 
 void arrived(const char* /*file*/) { ++fontAtlasGeneration; }
-void failed(const char* file) { logError(std::string("loadFont(): couldn't fetch \"") + file + "\""); }
+// A size that does not come (no network, and the service worker has not kept
+// it) leaves the smaller one standing in: a notice, once, for the player has
+// lost nothing but sharpness.
+void failed(const char* file) {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    logNotice(std::string("loadFont(): couldn't fetch \"") + file + "\"; a smaller size stands in");
+}
 
 void fetchAtlas(const std::string& file) {
     if (!asked().insert(file).second) return;
