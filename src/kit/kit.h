@@ -43,8 +43,10 @@ bool isFullscreen();
 void setPaused(bool on);
 bool paused();
 void requestRedraw();
-// The gain of everything heard, 0..1, on top of the game's own volumes.
-void setOutputGain(float gain);
+// The level of everything heard, 0 to 100 per cent, or silent, on top of the
+// game's own volumes. A recording holds it; a replay plays at the recorded
+// level, silent throughout when its viewer mutes it.
+void setOutputLevel(int volume, bool muted);
 // The backend's clock in ms, running while paused too; for the shell's own
 // fades, never for the game (it bypasses the recording).
 uint64_t wallMillis();

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,8 +53,12 @@ struct State {
     int64_t frames = 0;
     // The game's clock is the backend's less every stretch spent paused.
     bool paused = false;
-    uint64_t pausedSince = 0;  // the backend's clock when the pause began
-    uint64_t pausedTotal = 0;  // ms of the backend's clock spent paused before it
+    uint64_t pausedSince = 0;   // the backend's clock when the pause began
+    uint64_t pausedTotal = 0;   // ms of the backend's clock spent paused before it
+    uint64_t stretchFrom = 0;   // recording: the backend's clock when the paused stretch under way began
+    bool levelWritten = false;  // recording: the start's level is in frame 0, changes follow it
+    uint64_t holdUntil = 0;     // a window replay: the backend's clock when the recorded pause ends
+    bool frameHeld = false;     // a replay: the frame under way waits behind a recorded pause
     Recorder rec;
     Player play;
 };
@@ -61,6 +66,39 @@ struct State {
 State& st() {
     static State state;
     return state;
+}
+
+// The output's level: the player's, or the recording's in a replay, where
+// the viewer may only silence it. Not the recording's state: it outlasts
+// stop().
+struct Level {
+    int volume = kMaxLevel;
+    bool muted = false;
+    bool viewerMuted = false;
+};
+
+Level& level() {
+    static Level l;
+    return l;
+}
+
+void applyLevel() {
+    const Level& l = level();
+    const bool silent = l.muted || (st().mode == Mode::Replaying && l.viewerMuted);
+    audio::setMasterGain(silent ? 0.0f : static_cast<float>(l.volume) / kMaxLevel);
+}
+
+void holdClock(bool on) {
+    auto& s = st();
+    const uint64_t raw = backend::elapsedMillis();
+    if (on) {
+        s.pausedSince = raw;
+    } else {
+        s.pausedTotal += raw - s.pausedSince;
+    }
+    s.paused = on;
+    audio::pauseVoices(on);
+    backend::requestRedraw();
 }
 
 bool isEvent(char kind) {
@@ -120,6 +158,17 @@ void endRecordedFrame(int64_t number) {
     if (backend::elapsedMillis() - rec.lastFlushMs >= kFlushEveryMs) flush();
 }
 
+// A paused stretch ends here (the pause goes on, or a level changes within
+// it): its length is written where the game's frame waited.
+void endStretch() {
+    auto& s = st();
+    const uint64_t raw = backend::elapsedMillis();
+    put('P', {static_cast<int64_t>(raw - s.stretchFrom)});
+    s.stretchFrom = raw;
+}
+
+void writeLevel() { put('V', {level().volume, level().muted ? 1 : 0}); }
+
 // The window size as the backend has it now, written down when it changed.
 void sampleSize(char kind) {
     auto& s = st();
@@ -166,6 +215,12 @@ const Token* take(char kind, const char* asked) {
 void applySize(const Token& token) {
     st().width = static_cast<int>(token.v[0]);
     st().height = static_cast<int>(token.v[1]);
+}
+
+void applyRecordedLevel(const Token& token) {
+    level().volume = static_cast<int>(token.v[0]);
+    level().muted = token.v[1] == 1;
+    applyLevel();
 }
 
 // Moves to the next frame; the one that ends must have been read to its end.
@@ -217,6 +272,17 @@ public:
     ofBaseApp* app = nullptr;
 
     void setup() override {
+        // The level the run starts at, set before anything sounds.
+        if (recordingNow()) {
+            writeLevel();
+            st().levelWritten = true;
+        }
+        if (replayingNow()) {
+            for (const Token* t = peek(); t != nullptr && t->kind == 'V'; t = peek()) {
+                ++st().play.next;
+                applyRecordedLevel(*t);
+            }
+        }
         app->setup();
         if (recordingNow()) endRecordedFrame(0);
         if (replayingNow()) endReplayedFrame();
@@ -224,14 +290,28 @@ public:
 
     void update() override {
         if (replayingNow()) {
-            if (st().play.ended) return;
-            ++st().frames;
-            if (st().play.keepPace) keepPace();
-            // The frame's events, with the window sizes sampled between them.
+            auto& play = st().play;
+            if (play.ended) return;
+            // A frame that waited behind a pause goes on where it stood.
+            if (!st().frameHeld) {
+                ++st().frames;
+                if (play.keepPace) keepPace();
+            }
+            st().frameHeld = false;
+            // The frame's events, with the window sizes, levels and pauses
+            // between them.
             for (const Token* t = peek(); t != nullptr && (isEvent(t->kind) || t->kind == 's'); t = peek()) {
-                ++st().play.next;
+                ++play.next;
                 if (t->kind == 's') {
                     applySize(*t);
+                } else if (t->kind == 'V') {
+                    applyRecordedLevel(*t);
+                } else if (t->kind == 'P') {
+                    // Shown as it was: the frame waits for the pause's length.
+                    if (play.keepPace && t->v[0] > 0) {
+                        hold(static_cast<uint64_t>(t->v[0]));
+                        return;
+                    }
                 } else {
                     deliver(*app, *t);
                 }
@@ -297,15 +377,23 @@ private:
     }
 
     // A replay in a window keeps the recorded pace: each frame waits for the
-    // time its first clock reading was taken.
+    // time its first clock reading was taken, later by the pauses held.
     static void keepPace() {
         const auto& frame = st().play.tape.frames[st().play.frame];
         for (size_t i = st().play.next; i < frame.tokens.size(); ++i) {
             if (frame.tokens[i].kind == 't') {
-                backend::waitUntilMillis(static_cast<uint64_t>(frame.tokens[i].v[0]));
+                backend::waitUntilMillis(static_cast<uint64_t>(frame.tokens[i].v[0]) + st().pausedTotal);
                 return;
             }
         }
+    }
+
+    // The kit's loop sees a pause and waits (heldPauseLeft ends it); the
+    // rest of the frame runs after it.
+    static void hold(uint64_t ms) {
+        holdClock(true);
+        st().holdUntil = st().pausedSince + ms;
+        st().frameHeld = true;
     }
 };
 
@@ -315,6 +403,16 @@ Deck& deck() {
 }
 
 }  // namespace
+
+uint64_t heldPauseLeft() {
+    auto& s = st();
+    if (s.holdUntil == 0) return 0;
+    const uint64_t now = backend::elapsedMillis();
+    if (now < s.holdUntil) return s.holdUntil - now;
+    s.holdUntil = 0;
+    holdClock(false);
+    return 0;
+}
 
 bool playingRead(bool live) {
     auto& s = st();
@@ -372,6 +470,7 @@ void startRecording() {
     auto& s = st();
     s.mode = Mode::Recording;
     s.frames = 0;
+    s.levelWritten = false;
     s.width = backend::windowWidth();
     s.height = backend::windowHeight();
     s.rec.frame = Frame{};
@@ -407,6 +506,9 @@ void startReplay(Tape tape, Pace pace) {
     stop();
     auto& s = st();
     s.mode = Mode::Replaying;
+    // Recordings of older builds hold no level: they play at the full one.
+    level() = Level{};
+    applyLevel();
     s.play.keepPace = pace == Pace::Recorded;
     s.width = tape.width;
     s.height = tape.height;
@@ -432,6 +534,7 @@ void stop() {
     if (s.rec.file != nullptr) std::fclose(s.rec.file);
     if (s.paused) audio::pauseVoices(false);
     s = State{};
+    applyLevel();
 }
 
 }  // namespace recording
@@ -477,21 +580,34 @@ int runApp(ofBaseApp& app) { return backend::runApp(recording::front(app)); }
 
 void setPaused(bool on) {
     auto& s = st();
-    if (on == s.paused) return;
-    const uint64_t raw = backend::elapsedMillis();
+    // A replay pauses where its recording did, and only there.
+    if (on == s.paused || s.mode == Mode::Replaying) return;
+    recording::holdClock(on);
+    if (s.mode != Mode::Recording) return;
     if (on) {
-        s.pausedSince = raw;
+        s.stretchFrom = s.pausedSince;
     } else {
-        s.pausedTotal += raw - s.pausedSince;
+        recording::endStretch();
     }
-    s.paused = on;
-    audio::pauseVoices(on);
-    backend::requestRedraw();
 }
 
 bool paused() { return st().paused; }
 void requestRedraw() { backend::requestRedraw(); }
-void setOutputGain(float gain) { audio::setMasterGain(gain); }
+
+void setOutputLevel(int volume, bool muted) {
+    auto& l = recording::level();
+    auto& s = st();
+    if (s.mode == Mode::Replaying) {
+        l.viewerMuted = muted;
+    } else {
+        l.volume = std::clamp(volume, 0, recording::kMaxLevel);
+        l.muted = muted;
+    }
+    recording::applyLevel();
+    if (s.mode != Mode::Recording || !s.levelWritten) return;
+    if (s.paused) recording::endStretch();
+    recording::writeLevel();
+}
 uint64_t wallMillis() { return backend::elapsedMillis(); }
 
 int runFront(ofBaseApp& outer) { return backend::runApp(outer); }

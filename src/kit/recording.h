@@ -14,7 +14,9 @@
 
 namespace kit::recording {
 
-constexpr int kFormatVersion = 1;
+// The version written; every version from 1 up to it is read (2 added the
+// paused stretches and the master level).
+constexpr int kFormatVersion = 2;
 
 // What a recording may say, checked as it is read: far above anything a real
 // run writes, and small enough that no number the game or the kit derives
@@ -23,6 +25,7 @@ constexpr int kMaxWindowSide = 16384;                // pixels, either side
 constexpr int64_t kMaxClockMs = int64_t{1} << 40;    // ms (35 years): exact in ns and in doubles
 constexpr int kMaxPointer = 1 << 20;                 // pixels from the window's corner, either way
 constexpr int kMaxKeyCode = 65535;                   // the kit's key codes
+constexpr int kMaxLevel = 100;                       // the master level, per cent
 constexpr size_t kMaxLineBytes = size_t{1} << 20;    // one frame's line
 constexpr size_t kMaxFrameTokens = size_t{1} << 16;  // values in one frame
 constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;
@@ -97,11 +100,13 @@ void finishRecording(const std::string& summary);
 void cancelRecording();
 
 // ---- replay ----
-// From here on the clock, the window size, the input events and the "is
-// playing" answers come from the tape; the player's own input is ignored.
-// The caller seeds the random sequence with tape.seed. A replay keeps the
-// recorded pace, each frame waiting for its recorded time, unless asked to
-// run as fast as it is drawn (a video of it, made offscreen).
+// From here on the clock, the window size, the input events, the "is
+// playing" answers and the master level come from the tape; the player's own
+// input is ignored. The caller seeds the random sequence with tape.seed. A
+// replay keeps the recorded pace, each frame waiting for its recorded time
+// and each recorded pause held for its length (which needs a window's loop),
+// unless asked to run as fast as it is drawn (a video of it, made offscreen;
+// the runner), which passes over the pauses.
 enum class Pace { Recorded, AsFastAsDrawn };
 void startReplay(Tape tape, Pace pace = Pace::Recorded);
 // The tape being replayed (empty when none is).

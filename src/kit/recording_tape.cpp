@@ -34,6 +34,8 @@ const TokenKind kKinds[] = {
     {'b', 3, {-kPointer, -kPointer, 0}, {kPointer, kPointer, 7}, true, "a button press"},
     {'u', 3, {-kPointer, -kPointer, 0}, {kPointer, kPointer, 7}, true, "a button release"},
     {'z', 2, {0, 0}, {kSide, kSide}, true, "a window resize"},
+    {'P', 1, {0}, {kMaxClockMs}, true, "a paused stretch (ms)"},
+    {'V', 2, {0, 0}, {kMaxLevel, 1}, true, "the master level (0 to 100) and mute (0 or 1)"},
     // Older recordings hold dropped files' names; the game never used them.
     {'x', -1, {0}, {0}, true, "dropped files"},
 };
@@ -181,8 +183,8 @@ private:
         int version = 0;
         if (!parseWhole(std::string_view(line_).substr(std::strlen(kMagic) + 1), version))
             return fail("not a recording of this game: " + printable(line_));
-        if (version != kFormatVersion)
-            return fail("format version " + std::to_string(version) + " is not one this game reads (" +
+        if (version < 1 || version > kFormatVersion)
+            return fail("format version " + std::to_string(version) + " is not one this game reads (1 to " +
                         std::to_string(kFormatVersion) + ")");
 
         if (next() != LineEnd::Newline) return fail("the recording ends before its seed and window lines");

@@ -26,7 +26,7 @@ void Shell::muteThisRun() {
 }
 
 void Shell::applyLevel() {
-    kit::setOutputGain(state.muted ? 0.0f : static_cast<float>(state.settings.volume) / 100.0f);
+    kit::setOutputLevel(state.settings.volume, state.muted);
     state.levelShowing = true;
     state.levelShownAt = kit::wallMillis();
     kit::requestRedraw();

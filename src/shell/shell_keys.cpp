@@ -54,7 +54,9 @@ void Shell::goOn() {
     state.pointerMovedWhilePaused = false;
 }
 
+// A replay plays at its recorded level; the viewer's keys do nothing there.
 void Shell::toggleMute() {
+    if (kit::recording::replaying()) return;
     state.muted = !state.muted;
     state.settings.muted = state.muted;
     applyLevel();
@@ -62,6 +64,7 @@ void Shell::toggleMute() {
 }
 
 void Shell::stepVolume(int steps) {
+    if (kit::recording::replaying()) return;
     state.settings.volume = std::clamp(state.settings.volume + 10 * steps, 0, 100);
     applyLevel();
     keep();

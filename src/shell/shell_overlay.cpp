@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/recording.h"
 #include "shell/shell.h"
 
 namespace {
@@ -58,7 +59,9 @@ void Shell::drawOverlay() {
         kit::setColor(0, 0, 0, 140);
         kit::drawRectangle(0, 0, width, height);
         centredLine(font, "paused", height * 0.5f, 255);
-        centredLine(font, "release p or click to go on", height * 0.5f + 30, 200);
+        const char* howOn =
+            kit::recording::replaying() ? "paused here in the recording" : "release p or click to go on";
+        centredLine(font, howOn, height * 0.5f + 30, 200);
     } else if (game_.bodies.size() > 0 && game_.bodies[0].size < 1) {
         centredLine(font, state.restartWord, height * 0.75f, 170);
     }

@@ -182,7 +182,9 @@ int replaySim(const SimOptions& options, kit::recording::Tape tape, std::ostream
     SoundTrail sounds(options.sounds, nullptr);
     kit::setFullscreen(tape.fullscreen);
     kit::srand(tape.seed);
-    rec::startReplay(std::move(tape));
+    // Headless, nothing waits: a recorded pause is passed over, as the
+    // game's clock stood still through it.
+    rec::startReplay(std::move(tape), rec::Pace::AsFastAsDrawn);
     const rec::Tape& played = rec::replayTape();
     auto app = newApp();
     ofBaseApp& deck = rec::front(*app);

@@ -163,5 +163,93 @@ TEST_F(Pause, ADamagedOrUnwritableSettingsFileNeverStopsTheGame) {
     EXPECT_NE(readFile(damaged).find("volume = 90"), std::string::npos) << "rewritten on the change";
 }
 
+// The paused stretches a recording holds, in ms, in their order.
+std::vector<int64_t> pausedStretches(const std::string& recording) {
+    std::vector<int64_t> out;
+    for (size_t at = recording.find(" P"); at != std::string::npos; at = recording.find(" P", at + 2))
+        out.push_back(std::stoll(recording.substr(at + 2)));
+    return out;
+}
+
+std::string onlyLine(Process& p) {
+    const auto out = lines(p.out());
+    return out.size() == 1 ? out[0] : "(stdout: " + p.out() + ")";
+}
+
+TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThePauseShows) {
+    TempFolder dir;
+    const std::string recording = dir.file("run.rec");
+    std::string recorded;
+    {
+        GameRun game({"--seed", "20", "--record", recording});
+        ASSERT_TRUE(game.open()) << game.process().err();
+        const auto [cx, cy] = game.centre();
+        game.pointerAt(cx + 150, cy + 60);
+        std::this_thread::sleep_for(600ms);
+        game.tap("p");
+        std::this_thread::sleep_for(1500ms);
+        game.tap("minus");  // within the pause
+        std::this_thread::sleep_for(500ms);
+        game.pointerAt(cx - 120, cy - 90);
+        game.tap("p");
+        std::this_thread::sleep_for(600ms);
+        game.tap("minus");
+        std::this_thread::sleep_for(300ms);
+        game.tap("Escape");
+        ASSERT_TRUE(game.process().wait(5s));
+        EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
+        recorded = onlyLine(game.process());
+    }
+    ASSERT_EQ(recorded.rfind("{\"frame\":", 0), 0u) << recorded;
+    const std::string file = readFile(recording);
+    EXPECT_NE(file.find("\n0 V100,0 "), std::string::npos) << "the level the run started at";
+    EXPECT_NE(file.find(" V90,0 P"), std::string::npos) << "the level changed within the pause";
+    EXPECT_NE(file.find(" V80,0 "), std::string::npos);
+    const std::vector<int64_t> stretches = pausedStretches(file);
+    ASSERT_EQ(stretches.size(), 2u) << file.substr(0, 300);
+    const int64_t pausedMs = stretches[0] + stretches[1];
+    EXPECT_GE(pausedMs, 1900);
+    EXPECT_LE(pausedMs, 3000);
+
+    Process sim({simPath(), "--replay", recording});
+    ASSERT_TRUE(sim.wait(30s));
+    EXPECT_EQ(sim.exitCode(), 0) << sim.err();
+    EXPECT_EQ(onlyLine(sim), recorded) << "the runner passes over the pause to the same summary";
+
+    // In a window the pause shows as it did: the picture held, dimmed, for
+    // the pause's length.
+    GameRun replay({"--replay", recording});
+    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 20s));
+    const std::string window = findWindow(kTitle);
+    ASSERT_FALSE(window.empty()) << replay.process().err();
+    const Geometry g = e2e::geometry(window);
+    const auto dimmed = [&](const Image& shot) {
+        return countNear(shot, g.x + g.width / 2, g.y + g.height / 2, 3, kCraftColor, 6) < 40;
+    };
+    ASSERT_TRUE(waitFor([&] { return !dimmed(screenshot()); }, 10s, 50ms))
+        << "the replay never showed the craft";
+    Image first;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            first = screenshot();
+            return dimmed(first);
+        },
+        10s, 50ms))
+        << "the replay never paused";
+    const auto pausedAt = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(700ms);
+    const Image second = screenshot();
+    EXPECT_TRUE(dimmed(second));
+    EXPECT_TRUE(windowPixels(first, g) == windowPixels(second, g)) << "the picture moved during the pause";
+    ASSERT_TRUE(waitFor([&] { return !dimmed(screenshot()); }, 5s, 20ms)) << "the replay never went on";
+    const auto heldMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pausedAt)
+            .count();
+    EXPECT_GE(heldMs, pausedMs - 300) << "held for " << heldMs << " ms of " << pausedMs;
+    ASSERT_TRUE(replay.process().wait(60s));
+    EXPECT_EQ(replay.process().exitCode(), 0) << replay.process().err();
+    EXPECT_EQ(onlyLine(replay.process()), recorded);
+}
+
 }  // namespace
 }  // namespace e2e

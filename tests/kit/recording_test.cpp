@@ -51,6 +51,8 @@ TEST(RecordingFormat, EveryKindOfValueReadsBackAsWritten) {
     add('t', 123456789012);
     add('p', 1);
     add('S', 1280, 1024);
+    add('P', 2850);
+    add('V', 70, 1);
     add('s', 0, 0);  // a minimised window
     add('m', -1048576, 1048576);
     add('k', 65535);
@@ -115,7 +117,10 @@ TEST(RecordingFormat, AFaultNamesItsLine) {
         {"\x7f"
          "ELF\x01\x02\n",
          "line 1: not a recording of this game"},
-        {"orrery-drift recording 2\nseed 1\n", "line 1: format version 2 is not one this game reads (1)"},
+        {"orrery-drift recording 3\nseed 1\n",
+         "line 1: format version 3 is not one this game reads (1 to 2)"},
+        {"orrery-drift recording 0\nseed 1\n",
+         "line 1: format version 0 is not one this game reads (1 to 2)"},
         {"orrery-drift recording 1\n", "line 2: the recording ends before its seed and window lines"},
         {"orrery-drift recording 1\nseed -1\nwindow 1024 768 windowed\n0\n", "line 2: expected \"seed N\""},
         {"orrery-drift recording 1\nseed 1\nwindow 1024 0 windowed\n0\n", "line 3: the window"},
@@ -152,6 +157,14 @@ TEST(RecordingFormat, AFaultNamesItsLine) {
         {kHeader + "0\n1 u1,2,9\n", "a button release out of bounds"},
         {kHeader + "0\n1 k65536\n", "a key press out of bounds"},
         {kHeader + "0\n1 r-3\n", "a key release out of bounds"},
+        {kHeader + "0\n1 P-1\n", "a paused stretch (ms) out of bounds: \"P-1\" (0 to 1099511627776)"},
+        {kHeader + "0\n1 P1099511627777\n", "a paused stretch (ms) out of bounds"},
+        {kHeader + "0\n1 V101,0\n",
+         "the master level (0 to 100) and mute (0 or 1) out of bounds: \"V101,0\""},
+        {kHeader + "0\n1 V50,2\n", "the master level (0 to 100) and mute (0 or 1) out of bounds"},
+        {kHeader + "0\n1 V-1,0\n", "out of bounds"},
+        {kHeader + "0\n1 V50\n", "frame 1 has a malformed value \"V50\""},
+        {kHeader + "0\n1 P5,5\n", "frame 1 has a malformed value \"P5,5\""},
         {kHeader + "0\n1 m99999999999999999999,0\n", "malformed value"},
         // Clock readings: never back, and exact in every unit the kit converts to.
         {kHeader + "0\n1 t1099511627777\n", "a clock reading (ms, never decreasing) out of bounds"},
@@ -197,8 +210,8 @@ TEST(RecordingFormat, ValuesAtTheirBoundsAreRead) {
     std::string error;
     const std::string text =
         "orrery-drift recording 1\nseed 4294967295\nwindow 16384 1 fullscreen\n0\n1 t0 t0 "
-        "m-1048576,1048576 d0,0,7 b0,0,0 u0,0,7 k0 r65535 z16384,0 S0,16384 s1,1 p1\n2 "
-        "t1099511627776 p0\n3" +
+        "m-1048576,1048576 d0,0,7 b0,0,0 u0,0,7 k0 r65535 z16384,0 S0,16384 s1,1 p1 P0 V0,0 V100,1\n2 "
+        "t1099511627776 p0 P1099511627776\n3" +
         repeated(" p0", 65536) + "\n";
     ASSERT_TRUE(read(text, tape, error)) << error;
     EXPECT_EQ(tape.seed, 4294967295u);

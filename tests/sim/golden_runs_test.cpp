@@ -238,7 +238,8 @@ TEST_P(GoldenRuns, ShowWhatTheyAreFor) {
 
 // Runs played in a real window under the test display and recorded there:
 // the pointer, the keys (k, l, f, g, space), a window resized and a drag,
-// the star systems they reached. Each must replay to the summary the game
+// a pause with the master level changed within it, the star systems they
+// reached. Each must replay to the summary the game
 // wrote at its end. After a change that is meant to move the runs, these are
 // made again by playing (see docs/recording.md), not edited.
 TEST(GoldenRecordings, ReplayToTheSummaryTheGameWrote) {
@@ -254,7 +255,7 @@ TEST(GoldenRecordings, ReplayToTheSummaryTheGameWrote) {
         EXPECT_EQ(replaySim(SimOptions{}, tape, out, err), 0) << entry.path() << ": " << err.str();
         EXPECT_EQ(out.str(), tape.summary + "\n") << entry.path();
     }
-    EXPECT_EQ(replayed, 3);
+    EXPECT_EQ(replayed, 4);
 }
 
 // What the pinned sound hash stands for, in the run whose Area entries reach

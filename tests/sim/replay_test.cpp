@@ -11,6 +11,7 @@
 #include "game/ofApp.h"
 #include "kit/headless.h"
 #include "kit/recording.h"
+#include "shell/shell.h"
 #include "sim/sim_run.h"
 #include "summary/summary.h"
 #include "support/temp_file.h"
@@ -106,6 +107,71 @@ TEST(Replay, TheRunnerEndsARecordingWithTheRecordedSummaryByteForByte) {
     }
 }
 
+// A run recorded through the shell, as the window records one: a pause that
+// lasts on the wall clock, the level changed within it and after it. The
+// pause stands where the frame waited, split where the level changed; the
+// runner passes over it to the same summary, and a replay plays at the
+// recorded levels.
+TEST(Replay, APauseAndTheLevelAreRecordedWhereTheyHappenedAndReplayedThere) {
+    const TempFile file("replay");
+    kit::headless::reset();
+    resetProcessState();
+    kit::chooseStartupSeed(20);
+    kit::openWindow(1024, 768, kit::WindowMode::Windowed, "test");
+    std::string error;
+    ASSERT_TRUE(rec::openRecording(file.path, error)) << error;
+    rec::startRecording();
+    auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
+    Shell shell(*app, rec::front(*app));
+    shell.state.overlay = false;
+    shell.stepVolume(-2);  // set before the run starts
+    kit::headless::runSetup(shell);
+    const auto wallPasses = [](double ms) { kit::headless::setClock(kit::headless::clock() + ms); };
+    for (int frame = 1; frame <= 300; ++frame) {
+        if (frame % 9 == 0) shell.mouseMoved(frame % 1024, (frame * 7) % 768);
+        if (frame == 100) {
+            shell.keyReleased('p');
+            wallPasses(1500);
+            shell.keyReleased('-');
+            wallPasses(500);
+            shell.mouseMoved(10, 20);
+            shell.keyReleased('p');
+        }
+        if (frame == 200) shell.keyReleased('m');
+        kit::headless::runFrames(shell, 1, 1000.0 / 60.0);
+    }
+    const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
+    rec::finishRecording(summary);
+    rec::stop();
+
+    const std::string text = readAll(file.path);
+    EXPECT_NE(text.find("\n0 V80,0 "), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find("\n100 P1500 V70,0 P500 m10,20 t"), std::string::npos);
+    EXPECT_NE(text.find("\n200 V70,1 t"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'P'), 2);
+
+    const rec::Tape tape = load(file.path);
+    const Replay r = replay(tape);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.last(), summary);
+
+    kit::headless::reset();
+    resetProcessState();
+    kit::srand(tape.seed);
+    rec::startReplay(tape, rec::Pace::AsFastAsDrawn);
+    auto again = std::make_unique<ofApp>();
+    ofBaseApp& deck = rec::front(*again);
+    kit::headless::runSetup(deck);
+    EXPECT_FLOAT_EQ(kit::headless::outputGain(), 0.8f);
+    kit::headless::runFrames(deck, 100, 1000.0 / 60.0);
+    EXPECT_FLOAT_EQ(kit::headless::outputGain(), 0.7f);
+    EXPECT_FALSE(kit::paused()) << "the runner passes over a recorded pause";
+    kit::headless::runFrames(deck, 100, 1000.0 / 60.0);
+    EXPECT_FLOAT_EQ(kit::headless::outputGain(), 0.0f);
+    rec::stop();
+}
+
 // The game does nothing with a dropped file; its name is the player's own.
 TEST(Replay, ADroppedFileLeavesNoTraceInTheRecording) {
     const TempFile file("replay");
@@ -140,6 +206,7 @@ TEST(Replay, SoundAnswersComeFromTheRecordingAndDecideOnlyWhatSounds) {
     rec::Tape tape = load(file.path);
     ASSERT_FALSE(tape.frames[0].tokens.empty());
     for (rec::Token& t : tape.frames[0].tokens) {
+        if (t.kind == 'V') continue;  // the level the run started at
         ASSERT_EQ(t.kind, 'p');
         t.v[0] = 1;
     }
@@ -303,7 +370,7 @@ TEST(Replay, ARecordingReplacesAnExistingFileOnlyWhenTheRunEnds) {
     kit::headless::runSetup(deck);
     kit::headless::runFrames(deck, 120, 1000.0 / 60.0);
     EXPECT_EQ(readAll(file.path), "an earlier run\n");
-    EXPECT_EQ(readAll(part).rfind("orrery-drift recording 1\nseed 9\n", 0), 0u);
+    EXPECT_EQ(readAll(part).rfind("orrery-drift recording 2\nseed 9\n", 0), 0u);
 
     const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
     rec::finishRecording(summary);

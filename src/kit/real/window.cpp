@@ -20,6 +20,7 @@
 #include "kit/real/glfw_input.h"
 #include "kit/real/render_stats.h"
 #include "kit/real/renderer.h"
+#include "kit/recording_hooks.h"
 
 namespace kit {
 namespace {
@@ -104,9 +105,10 @@ void presentOnTheBeat() {
 }
 
 // Paused: no frame runs. The window waits for events (waking now and then
-// for the shell's fades) and draws again only when asked to, so a paused or
-// minimised game costs next to nothing.
-void waitWhilePaused(ofBaseApp& app) {
+// for the shell's fades, and when a replayed pause has held for heldMs) and
+// draws again only when asked to, so a paused or minimised game costs next
+// to nothing.
+void waitWhilePaused(ofBaseApp& app, uint64_t heldMs) {
     auto& w = win();
     if (w.redraw) {
         w.redraw = false;
@@ -116,7 +118,7 @@ void waitWhilePaused(ofBaseApp& app) {
         glFlush();
         real::presentFrame();
     }
-    glfwWaitEventsTimeout(0.25);
+    glfwWaitEventsTimeout(heldMs > 0 ? std::min(0.25, static_cast<double>(heldMs) / 1000.0) : 0.25);
     real::dispatchInput(app);
     // Going on, the frames keep a fresh beat.
     w.nextPresent = SteadyClock::now();
@@ -227,8 +229,9 @@ int runApp(ofBaseApp& app) {
     app.setup();
     w.nextPresent = SteadyClock::now();
     while (!glfwWindowShouldClose(w.handle)) {
+        const uint64_t heldMs = recording::heldPauseLeft();
         if (kit::paused()) {
-            waitWhilePaused(app);
+            waitWhilePaused(app, heldMs);
         } else {
             runFrame(app);
         }

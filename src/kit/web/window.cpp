@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/real/glfw_input.h"
 #include "kit/real/renderer.h"
+#include "kit/recording_hooks.h"
 #include "kit/sound_decode.h"
 #include "kit/web/page.h"
 
@@ -183,6 +184,8 @@ void runFrame(void* /*unused*/) {
     followPage();
     ofBaseApp& app = *w.app;
     real::dispatchInput(app);
+    // A replayed pause ends once held for its recorded length.
+    recording::heldPauseLeft();
     if (kit::paused() != w.soundHeld) {
         w.soundHeld = kit::paused();
         holdPageSound(w.soundHeld ? 1 : 0);
