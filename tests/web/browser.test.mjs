@@ -506,7 +506,7 @@ describe('the browser build, paused and at a level of the player\'s', () => {
   after(async () => {
     // The later tests start as a returning player would.
     const page = await browser.newPage();
-    await page.goto(`${server.url}/404`);
+    await page.goto(`${server.url}/spartan-LICENSE.txt`);
     await page.evaluate((key) => localStorage.setItem(key, 'controls-card-shown = yes\n'), kSettingsKey);
     await page.close();
   });
@@ -655,20 +655,25 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     await page.close();
   });
 
-  test('a replay neither reads nor writes the settings, and reaches its summary', async () => {
+  test('a replay neither reads nor writes the settings, shows the recorded pause, plays at the recorded level and reaches its summary', async () => {
     const page = await browser.newPage();
-    await page.goto(`${server.url}/404`);
+    await page.goto(`${server.url}/spartan-LICENSE.txt`);
     const kept = 'volume = 30\nmute = yes\ncontrols-card-shown = yes\n';
     await page.evaluate((key, text) => localStorage.setItem(key, text), kSettingsKey, kept);
     await page.close();
-    const name = 'wander.rec';
+    // Played in a window: a pause of 2.3 s with - pressed within it, then
+    // m, m and =; it ends at 60 %.
+    const name = 'pause-and-level.rec';
     const expected = fs.readFileSync(path.join(testData, name), 'utf8').match(/^summary (.*)$/m)[1];
     const game = await openGame(`?replay=testdata/${name}`);
+    await game.page.waitForFunction(() => (Module._orrery_comforts() & 1) !== 0, { timeout: 60000 });
+    assert.equal(await game.page.evaluate(() => window.orrery.replay), null, 'paused before the end');
     await game.page.waitForFunction(() => window.orrery.replay !== null, { timeout: 120000 });
     const replay = await game.page.evaluate(() => window.orrery.replay);
     assert.equal(replay.problem, '');
     assert.equal(replay.summary, expected);
     assert.equal((await comforts(game.page)).muted, false);
+    assert.ok(Math.abs((await masterGain(game.page)) - 0.6) < 1e-6, `gain ${await masterGain(game.page)}`);
     assert.equal(await stored(game.page), kept);
     assert.deepEqual(game.problems, []);
     await game.page.close();
