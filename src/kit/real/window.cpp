@@ -29,6 +29,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 const SteadyClock::time_point startTime = SteadyClock::now();
 constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
+// A full-screen switch may take this long to show its size; until this long
+// after it was asked, the window's sizes are the switch's, not the player's.
+constexpr auto kSwitchPatience = std::chrono::milliseconds(2000);
+constexpr auto kSwitchSettling = std::chrono::milliseconds(3000);
 
 struct Window {
     GLFWwindow* handle = nullptr;
@@ -37,6 +41,14 @@ struct Window {
     int fbWidth = 0, fbHeight = 0;  // framebuffer size, pixels
     int savedX = 0, savedY = 0;     // windowed position and size to restore after full screen
     int savedWidth = 0, savedHeight = 0;
+    // Full screen holds the last word, however fast the words come: a switch
+    // is asked of the window system only once the one before has been seen
+    // done (or given up on), and the window is brought to the last word then.
+    bool wantFullscreen = false;
+    bool switching = false;  // a switch asked, its size not yet seen
+    int switchWidth = 0, switchHeight = 0;
+    int switchTries = 0;  // asks of the same word that did not reach its size
+    SteadyClock::time_point switchAsked{};
     bool keepAfterRun = false;
     bool redraw = false;                    // a paused window draws its frame again
     SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
@@ -56,6 +68,12 @@ void onWindowSize(GLFWwindow* /*handle*/, int width, int height) {
     auto& w = win();
     w.width = width;
     w.height = height;
+    // The player's own resizing of the window is where it comes back to.
+    const bool settled = !w.switching && SteadyClock::now() - w.switchAsked >= kSwitchSettling;
+    if (settled && !w.wantFullscreen && glfwGetWindowMonitor(w.handle) == nullptr) {
+        w.savedWidth = width;
+        w.savedHeight = height;
+    }
     real::queueResize(width, height);
 }
 
@@ -71,6 +89,56 @@ void refreshSizes() {
     glfwGetWindowSize(w.handle, &w.width, &w.height);
     glfwGetFramebufferSize(w.handle, &w.fbWidth, &w.fbHeight);
     real::setViewSize(w.width, w.height);
+}
+
+// Asks the window system for the wanted state; its size shows when it is done.
+void askForWantedState() {
+    auto& w = win();
+    GLFWmonitor* monitor = w.wantFullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    const GLFWvidmode* video = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (w.wantFullscreen && !video) {
+        logError("setFullscreen(): no monitor to fill");
+        w.wantFullscreen = false;
+        return;
+    }
+    const bool isFull = glfwGetWindowMonitor(w.handle) != nullptr;
+    if (video) {
+        if (!isFull) glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
+        w.switchWidth = video->width;
+        w.switchHeight = video->height;
+        glfwSetWindowMonitor(w.handle, monitor, 0, 0, video->width, video->height, video->refreshRate);
+    } else {
+        w.switchWidth = w.savedWidth;
+        w.switchHeight = w.savedHeight;
+        glfwSetWindowMonitor(w.handle, nullptr, w.savedX, w.savedY, w.savedWidth, w.savedHeight, 0);
+    }
+    w.switching = true;
+    w.switchAsked = SteadyClock::now();
+    refreshSizes();
+}
+
+// After each look at the window's events: a switch seen done, or given up on
+// after a while, lets the next word through; a window that ended elsewhere
+// than its word (a window manager that took the steps in another order) is
+// asked again, a few times at most.
+void settleFullscreen() {
+    constexpr int kMaxTries = 3;
+    auto& w = win();
+    if (!w.handle) return;
+    const auto since = SteadyClock::now() - w.switchAsked;
+    const bool reached = w.width == w.switchWidth && w.height == w.switchHeight;
+    if (w.switching) {
+        if (!reached && since < kSwitchPatience) return;
+        w.switching = false;
+    }
+    const bool isFull = glfwGetWindowMonitor(w.handle) != nullptr;
+    if (isFull != w.wantFullscreen) {
+        w.switchTries = 0;
+        askForWantedState();
+    } else if (!reached && since < kSwitchSettling && w.switchTries < kMaxTries) {
+        ++w.switchTries;
+        askForWantedState();
+    }
 }
 
 void closeWindow() {
@@ -119,6 +187,7 @@ void waitWhilePaused(ofBaseApp& app, uint64_t heldMs) {
         real::presentFrame();
     }
     glfwWaitEventsTimeout(heldMs > 0 ? std::min(0.25, static_cast<double>(heldMs) / 1000.0) : 0.25);
+    settleFullscreen();
     real::dispatchInput(app);
     // Going on, the frames keep a fresh beat.
     w.nextPresent = SteadyClock::now();
@@ -209,6 +278,7 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     glfwSetWindowRefreshCallback(w.handle, onRefresh);
     w.savedWidth = width;
     w.savedHeight = height;
+    w.wantFullscreen = monitor != nullptr;
     glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
     if (!real::initRenderer()) {
         std::fprintf(stderr, "%s: the OpenGL 2.1 context cannot run the game's shaders\n", title.c_str());
@@ -251,25 +321,12 @@ int windowHeight() { return win().handle ? win().height : 768; }
 void setFullscreen(bool on) {
     auto& w = win();
     if (!w.handle) return;
-    const bool isFullscreen = glfwGetWindowMonitor(w.handle) != nullptr;
-    if (on == isFullscreen) return;
-    if (on) {
-        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-        const GLFWvidmode* video = monitor ? glfwGetVideoMode(monitor) : nullptr;
-        if (!video) {
-            logError("setFullscreen(): no monitor to fill");
-            return;
-        }
-        glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
-        glfwGetWindowSize(w.handle, &w.savedWidth, &w.savedHeight);
-        glfwSetWindowMonitor(w.handle, monitor, 0, 0, video->width, video->height, video->refreshRate);
-    } else {
-        glfwSetWindowMonitor(w.handle, nullptr, w.savedX, w.savedY, w.savedWidth, w.savedHeight, 0);
-    }
-    refreshSizes();
+    w.wantFullscreen = on;
+    settleFullscreen();
 }
 
-bool isFullscreen() { return win().handle && glfwGetWindowMonitor(win().handle) != nullptr; }
+// The last word: where the window is, or is on its way to.
+bool isFullscreen() { return win().handle && win().wantFullscreen; }
 
 uint64_t elapsedMillis() {
     return static_cast<uint64_t>(
@@ -320,6 +377,7 @@ namespace real {
 void pollEvents(ofBaseApp& app) {
     if (!win().handle) return;
     glfwPollEvents();
+    settleFullscreen();
     dispatchInput(app);
 }
 

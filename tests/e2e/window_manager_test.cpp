@@ -1,0 +1,106 @@
+// The game under a window manager, as players run it: openbox, on a display
+// of the test's own (Xvfb), so that nothing it leaves on a display reaches
+// the other tests. Full screen switched by f and g faster than the window
+// manager answers ends as the last key said, and the settings keep it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "e2e/game_run.h"
+
+namespace e2e {
+namespace {
+
+// A window manager says so on the root window, naming a window of its own.
+bool windowManagerRuns() {
+    const std::string out = capture({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    return out.find("window id # ") != std::string::npos;
+}
+
+class UnderAWindowManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "needs an X display (scripts/test.sh starts Xvfb)";
+        ASSERT_TRUE(fs::exists("/usr/bin/openbox"))
+            << "openbox is a test dependency (scripts/install-deps.sh)";
+        shared_ = std::getenv("DISPLAY");
+        // A free display's number, as the server itself finds it.
+        xvfb_ = std::make_unique<Process>(std::vector<std::string>{
+            "/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        std::string number;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                number = lines(xvfb_->out()).empty() ? "" : lines(xvfb_->out())[0];
+                return !number.empty() || !xvfb_->running();
+            },
+            10s, 20ms));
+        ASSERT_FALSE(number.empty()) << xvfb_->err();
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        // Its own settings folder: the defaults, whatever this machine's user keeps.
+        openbox_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"},
+                                             Process::Env{{"XDG_CONFIG_HOME", dir_.file("openbox-config")}});
+        ASSERT_TRUE(waitFor(windowManagerRuns, 10s, 50ms)) << openbox_->err();
+    }
+    void TearDown() override {
+        // Each ends by itself, the server removing its lock and socket.
+        for (auto* p : {&openbox_, &xvfb_}) {
+            if (!*p) continue;
+            kill((*p)->pid(), SIGTERM);
+            EXPECT_TRUE((*p)->wait(5s));
+            p->reset();
+        }
+        if (!shared_.empty()) setenv("DISPLAY", shared_.c_str(), 1);
+    }
+
+    TempFolder dir_;
+    std::string shared_;
+    std::unique_ptr<Process> xvfb_, openbox_;
+};
+
+TEST_F(UnderAWindowManager, FullScreenMashedEndsAsTheLastKeySaidAndIsKept) {
+    const auto screen = lines(xdotool({"getdisplaygeometry"}));
+    ASSERT_FALSE(screen.empty());
+    int screenW = 0, screenH = 0;
+    ASSERT_EQ(std::sscanf(screen[0].c_str(), "%d %d", &screenW, &screenH), 2);
+
+    for (const bool endFull : {false, true}) {
+        SCOPED_TRACE(endFull ? "f last" : "g last");
+        const std::string settings = dir_.file(endFull ? "full" : "windowed");
+        // A window manager starting up may move the focus once: no pause for it here.
+        std::ofstream(settings) << "controls-card-shown = yes\npause-on-focus-loss = no\n";
+        GameRun game({"--seed", "20", "--settings", settings});
+        ASSERT_TRUE(game.open()) << game.process().err();
+        game.pointerAtCentre();
+        // Twenty times f then g, five milliseconds apart, then f or not.
+        std::vector<std::string> mash{"/usr/bin/timeout", "-k",  "2",       "10",
+                                      "/usr/bin/xdotool", "key", "--delay", "5"};
+        for (int i = 0; i < 20; ++i) mash.insert(mash.end(), {"f", "g"});
+        if (endFull) mash.push_back("f");
+        int code = -1;
+        capture(mash, &code, 15s);
+        ASSERT_EQ(code, 0);
+
+        const int width = endFull ? screenW : 1024;
+        const int height = endFull ? screenH : 768;
+        EXPECT_TRUE(game.waitForSize(width, height))
+            << "ended at " << game.geometry().width << " x " << game.geometry().height;
+        // And stays there: no late step of the window manager moves it.
+        std::this_thread::sleep_for(2s);
+        EXPECT_EQ(game.geometry().width, width);
+        EXPECT_EQ(game.geometry().height, height);
+        const std::string kept = endFull ? "fullscreen = yes" : "fullscreen = no";
+        EXPECT_NE(readFile(settings).find(kept), std::string::npos) << readFile(settings);
+
+        game.tap("Escape");
+        ASSERT_TRUE(game.process().wait(5s));
+        EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
+        EXPECT_NE(readFile(settings).find(kept), std::string::npos)
+            << "as the game closed: " << readFile(settings);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
