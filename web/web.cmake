@@ -13,7 +13,7 @@ file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/include/nlohmann SYMB
 
 # ---- the kit: shared parts, the GL, GLFW and OpenAL parts of the real
 # backend, and the browser's own window, fonts and sound files ----
-file(GLOB WEB_KIT_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp src/kit/web/*.cpp)
+file(GLOB WEB_KIT_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp src/kit/posix/*.cpp src/kit/web/*.cpp)
 list(FILTER WEB_KIT_SOURCES EXCLUDE REGEX "src/kit/(font_atlas|sound_decode)\\.cpp$")
 list(APPEND WEB_KIT_SOURCES src/kit/real/renderer.cpp src/kit/real/shapes.cpp src/kit/real/text.cpp
      src/kit/real/log.cpp src/kit/real/openal_device.cpp src/kit/real/glfw_input.cpp

@@ -5,6 +5,7 @@
 
 #include "kit/data_folder.h"
 #include "kit/kit.h"
+#include "kit/platform.h"
 
 namespace kit {
 namespace {
@@ -16,10 +17,8 @@ std::string& folderOverride() {
 }
 
 std::string executableFolder() {
-    std::error_code error;
-    const auto exe = fs::read_symlink("/proc/self/exe", error);
-    if (error) return ".";
-    return exe.parent_path().string();
+    const std::string folder = platform::executableFolder();
+    return folder.empty() ? "." : folder;
 }
 
 std::string asFolder(const fs::path& path) {

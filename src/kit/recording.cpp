@@ -4,9 +4,7 @@
 // frame; replaying, the recorded ones take their place.
 #include "kit/recording.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include "kit/audio_device.h"
 #include "kit/backend.h"
 #include "kit/kit.h"
+#include "kit/platform.h"
 #include "kit/recording_hooks.h"
 #include "kit/run_front.h"
 
@@ -434,20 +433,16 @@ bool openRecording(const std::string& path, std::string& error) {
     }
     // A name of its own, so that neither another run recording to the same
     // place nor an earlier run's leftover is touched.
-    int fd = -1;
+    std::FILE* file = nullptr;
     std::string part;
-    for (int n = 0; fd < 0 && n < 100; ++n) {
-        part = path + ".part-" + std::to_string(getpid()) + (n > 0 ? "-" + std::to_string(n) : "");
-        fd = open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    for (int n = 0; file == nullptr && n < 100; ++n) {
+        part =
+            path + ".part-" + std::to_string(platform::processId()) + (n > 0 ? "-" + std::to_string(n) : "");
+        file = platform::createNewFile(part);
+        if (file == nullptr && errno != EEXIST) break;
     }
-    std::FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (file == nullptr) {
         error = "cannot write recording \"" + path + "\" (" + std::strerror(errno) + ")";
-        if (fd >= 0) {
-            close(fd);
-            std::remove(part.c_str());
-        }
         return false;
     }
     st().rec.file = file;
@@ -489,12 +484,12 @@ void finishRecording(const std::string& summary) {
     }
     // On disk whole before it takes the target's place.
     if (rec.file != nullptr) {
-        const bool synced = fsync(fileno(rec.file)) == 0;
+        const bool synced = platform::syncFile(rec.file);
         const bool closed = std::fclose(rec.file) == 0;
         rec.file = nullptr;
         if (!synced || !closed) {
             logError("recording: could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
-        } else if (std::rename(rec.path.c_str(), rec.target.c_str()) != 0) {
+        } else if (!platform::replaceFile(rec.path, rec.target)) {
             logError("recording: could not rename \"" + rec.path + "\" to \"" + rec.target + "\" (" +
                      std::strerror(errno) + "); the recording is under the first name");
         }

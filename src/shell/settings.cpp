@@ -3,9 +3,6 @@
 // so the player's file is never left half-written.
 #include "shell/settings.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +11,7 @@
 #include <fstream>
 
 #include "kit/kit.h"
+#include "kit/platform.h"
 
 namespace {
 
@@ -53,7 +51,7 @@ const char* flag(bool on) { return on ? "yes" : "no"; }
 bool makeParents(const std::string& path, std::string& problem) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string folder = path.substr(0, at);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (!kit::platform::makePrivateFolder(folder) && errno != EEXIST) {
             problem = "cannot make the folder \"" + folder + "\" (" + std::strerror(errno) + ")";
             return false;
         }
@@ -145,14 +143,14 @@ SettingsStore settingsFile(const std::string& path) {
     };
     store.write = [path](const std::string& text, std::string& problem) {
         if (!makeParents(path, problem)) return false;
-        const std::string temporary = path + ".new-" + std::to_string(::getpid());
+        const std::string temporary = path + ".new-" + std::to_string(kit::platform::processId());
         std::FILE* file = std::fopen(temporary.c_str(), "wb");
         if (file == nullptr) {
             problem = "cannot write \"" + temporary + "\" (" + std::strerror(errno) + ")";
             return false;
         }
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                             std::fflush(file) == 0 && ::fsync(fileno(file)) == 0;
+        const bool written =
+            std::fwrite(text.data(), 1, text.size(), file) == text.size() && kit::platform::syncFile(file);
         const int writeErrno = errno;
         if (std::fclose(file) != 0 || !written) {
             problem =
@@ -160,7 +158,7 @@ SettingsStore settingsFile(const std::string& path) {
             std::remove(temporary.c_str());
             return false;
         }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        if (!kit::platform::replaceFile(temporary, path)) {
             problem =
                 "cannot rename \"" + temporary + "\" to \"" + path + "\" (" + std::strerror(errno) + ")";
             std::remove(temporary.c_str());

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "kit/platform.h"
+
 namespace kit::capture {
 namespace {
 
@@ -61,8 +63,7 @@ std::string picturesFolder() {
 }
 
 std::string screenshotName(const std::string& folder, std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
+    const std::tm local = platform::localTime(when);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string stem = folder + "/orrery-drift-" + stamp;
