@@ -208,12 +208,6 @@ TEST_F(GameWithOptions, FrameTimesLogsALinePerFrameShown) {
     EXPECT_LE(shown, 60000);
 }
 
-// The final summary a program printed: its one line of stdout.
-std::string summaryOf(Process& p) {
-    const auto out = lines(p.out());
-    return out.size() == 1 ? out[0] : "(stdout: " + p.out() + ")";
-}
-
 TEST_F(GameWithOptions, ARecordedRunReplaysToTheSameSummaryInTheRunnerAndInAWindow) {
     TempFolder dir;
     const std::string recording = dir.file("run.rec");

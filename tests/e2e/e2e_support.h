@@ -151,6 +151,13 @@ private:
     Clock::time_point exitedAt_{};
 };
 
+// The final summary a program printed: its one line of stdout, or all of it
+// where there is not exactly one, so that a failed comparison shows what came.
+inline std::string summaryOf(Process& p) {
+    const auto out = lines(p.out());
+    return out.size() == 1 ? out[0] : "(stdout: " + p.out() + ")";
+}
+
 // Runs a command to its end and returns its stdout (stderr discarded).
 inline std::string capture(const std::vector<std::string>& argv, int* exitCode = nullptr,
                            std::chrono::milliseconds limit = 20s) {

@@ -171,11 +171,6 @@ std::vector<int64_t> pausedStretches(const std::string& recording) {
     return out;
 }
 
-std::string onlyLine(Process& p) {
-    const auto out = lines(p.out());
-    return out.size() == 1 ? out[0] : "(stdout: " + p.out() + ")";
-}
-
 TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThePauseShows) {
     TempFolder dir;
     const std::string recording = dir.file("run.rec");
@@ -198,7 +193,7 @@ TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThe
         game.tap("Escape");
         ASSERT_TRUE(game.process().wait(5s));
         EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
-        recorded = onlyLine(game.process());
+        recorded = summaryOf(game.process());
     }
     ASSERT_EQ(recorded.rfind("{\"frame\":", 0), 0u) << recorded;
     const std::string file = readFile(recording);
@@ -214,7 +209,7 @@ TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThe
     Process sim({simPath(), "--replay", recording});
     ASSERT_TRUE(sim.wait(30s));
     EXPECT_EQ(sim.exitCode(), 0) << sim.err();
-    EXPECT_EQ(onlyLine(sim), recorded) << "the runner passes over the pause to the same summary";
+    EXPECT_EQ(summaryOf(sim), recorded) << "the runner passes over the pause to the same summary";
 
     // In a window the pause shows as it did: the picture held, dimmed, for
     // the pause's length.
@@ -248,7 +243,7 @@ TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThe
     EXPECT_GE(heldMs, pausedMs - 300) << "held for " << heldMs << " ms of " << pausedMs;
     ASSERT_TRUE(replay.process().wait(60s));
     EXPECT_EQ(replay.process().exitCode(), 0) << replay.process().err();
-    EXPECT_EQ(onlyLine(replay.process()), recorded);
+    EXPECT_EQ(summaryOf(replay.process()), recorded);
 }
 
 }  // namespace
