@@ -56,12 +56,16 @@ void saveIfAsked(const kit::real::FrameImage& image) {
 TEST_F(RealWindow, AFrameOfAStartedGameShowsBackgroundCraftAndCrossHair) {
     resetProcessState();
     kit::srand(20261215);
+    kit::real::pinClock(0);
     auto app = std::make_unique<ofApp>();
     app->setup();
     app->mouseMoved(760, 210);
-    // A few frames of play first, so the world has ticked and the craft has fired.
+    // A few frames of play first, so the world has ticked and the craft has
+    // fired; at a steady 60 a second, so where the shots are is the same on
+    // every machine.
     kit::real::FrameImage image;
     for (int frame = 0; frame < 30; ++frame) {
+        kit::real::pinClock(frame * 1000 / 60);
         app->update();
         image = drawFrame([&] { app->draw(); });
     }
@@ -89,6 +93,7 @@ TEST_F(RealWindow, AFrameOfAStartedGameShowsBackgroundCraftAndCrossHair) {
     const Color stroke = over(beneath, Color(255, 255, 255), 200);
     for (auto [x, y] : {std::pair{745, 195}, {775, 225}, {745, 225}, {775, 195}})
         EXPECT_TRUE(nearby(image, x, y, stroke, 8)) << "stroke near " << x << ", " << y;
+    // The world's faint lines may cross the centre; the cross-hair's own white must not.
     for (auto [x, y] : {std::pair{760, 202}, {752, 210}, {768, 210}})
-        EXPECT_TRUE(near(image.at(x, y), beneath, 8)) << "clear spot at " << x << ", " << y;
+        EXPECT_FALSE(near(image.at(x, y), stroke, 24)) << "clear spot at " << x << ", " << y;
 }

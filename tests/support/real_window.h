@@ -75,5 +75,8 @@ protected:
             << "no window under DISPLAY=" << (getenv("DISPLAY") ? getenv("DISPLAY") : "");
         realtest::resetDrawing();
     }
-    void TearDown() override { realtest::resetDrawing(); }
+    void TearDown() override {
+        realtest::resetDrawing();
+        kit::real::unpinClock();
+    }
 };

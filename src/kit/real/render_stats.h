@@ -35,6 +35,11 @@ void beginFrame();
 void endFrame();
 void presentFrame();
 
+// Frames driven by hand read this clock instead of the steady one, so what
+// they show follows from the test alone; unpinClock goes back to it.
+void pinClock(uint64_t ms);
+void unpinClock();
+
 // The back buffer after endFrame, before presentFrame.
 struct FrameImage {
     int width = 0, height = 0;     // framebuffer pixels

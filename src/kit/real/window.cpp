@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -28,6 +29,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 const SteadyClock::time_point startTime = SteadyClock::now();
+// Set by tests that drive frames by hand and must not race the wall clock.
+std::optional<uint64_t> pinnedClockMs;
 constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / 60);
 // A full-screen switch may take this long to show its size; until this long
 // after it was asked, the window's sizes are the switch's, not the player's.
@@ -329,6 +332,7 @@ void setFullscreen(bool on) {
 bool isFullscreen() { return win().handle && win().wantFullscreen; }
 
 uint64_t elapsedMillis() {
+    if (pinnedClockMs) return *pinnedClockMs;
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - startTime).count());
 }
@@ -406,6 +410,9 @@ void requestClose() {
 }
 
 void keepWindowAfterRun(bool keep) { win().keepAfterRun = keep; }
+
+void pinClock(uint64_t ms) { pinnedClockMs = ms; }
+void unpinClock() { pinnedClockMs.reset(); }
 
 }  // namespace real
 }  // namespace kit
