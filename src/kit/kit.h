@@ -47,6 +47,14 @@ void requestRedraw();
 // game's own volumes. A recording holds it; a replay plays at the recorded
 // level, silent throughout when its viewer mutes it.
 void setOutputLevel(int volume, bool muted);
+// The level heard now: the player's, or in a replay the recorded one (muted
+// too where its viewer silenced it).
+struct OutputLevel {
+    int volume = 100;
+    bool muted = false;
+    bool operator==(const OutputLevel&) const = default;
+};
+OutputLevel outputLevel();
 // The backend's clock in ms, running while paused too; for the shell's own
 // fades, never for the game (it bypasses the recording).
 uint64_t wallMillis();

@@ -603,6 +603,10 @@ void setOutputLevel(int volume, bool muted) {
     if (s.paused) recording::endStretch();
     recording::writeLevel();
 }
+OutputLevel outputLevel() {
+    const auto& l = recording::level();
+    return {l.volume, l.muted || (st().mode == Mode::Replaying && l.viewerMuted)};
+}
 uint64_t wallMillis() { return backend::elapsedMillis(); }
 
 int runFront(ofBaseApp& outer) { return backend::runApp(outer); }

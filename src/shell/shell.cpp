@@ -27,6 +27,11 @@ void Shell::muteThisRun() {
 
 void Shell::applyLevel() {
     kit::setOutputLevel(state.settings.volume, state.muted);
+    showLevel();
+}
+
+void Shell::showLevel() {
+    state.heard = kit::outputLevel();
     state.levelShowing = true;
     state.levelShownAt = kit::wallMillis();
     kit::requestRedraw();
@@ -52,6 +57,7 @@ void Shell::setup() {
     front_.setup();
     // The level was set before the first sound; its note need not show.
     state.levelShowing = false;
+    state.heard = kit::outputLevel();
     if (state.overlay && state.store.write && !state.settings.controlsCardShown) {
         state.cardShowing = true;
         state.cardShownAt = kit::wallMillis();
@@ -60,7 +66,11 @@ void Shell::setup() {
     }
 }
 
-void Shell::update() { front_.update(); }
+void Shell::update() {
+    front_.update();
+    // A replay changes the level where its recording did; it shows as the player's keys showed it then.
+    if (kit::outputLevel() != state.heard) showLevel();
+}
 
 void Shell::draw() {
     // Paused, the fronts draw the game's frame as it stood (no frame of the

@@ -10,6 +10,7 @@
 
 #include "game/ofApp.h"
 #include "kit/font.h"
+#include "kit/kit.h"
 #include "shell/settings.h"
 
 struct ShellState {
@@ -23,6 +24,7 @@ struct ShellState {
     uint64_t levelShownAt = 0;  // wall clock when the level was last changed
     float levelMargin = 20;     // the level note's gap from the right edge (a page's control may stand there)
     bool levelShowing = false;
+    kit::OutputLevel heard;      // the level as the last frame left it: a replay's changes show too
     bool cardShowing = false;    // the first start's card of the controls
     uint64_t cardShownAt = 0;    // wall clock when it appeared
     uint64_t cardFadeAt = 0;     // wall clock when it began to fade; 0 not yet
@@ -75,6 +77,7 @@ public:
 
 private:
     void applyLevel();
+    void showLevel();
     void keep();
     void keepFullscreen();
 

@@ -33,9 +33,10 @@ void centredLine(const ofTrueTypeFont& font, const std::string& text, float y, i
     font.drawString(text, x, y);
 }
 
-std::string levelText(const ShellState& s) {
-    if (s.muted) return "muted (m)";
-    return "volume " + std::to_string(s.settings.volume) + " %";
+// The level heard, a replay's included; the key that undoes a mute is the player's only.
+std::string levelText(kit::OutputLevel level) {
+    if (level.muted) return kit::recording::replaying() ? "muted" : "muted (m)";
+    return "volume " + std::to_string(level.volume) + " %";
 }
 
 const std::vector<std::string> kCardLines = {
@@ -86,14 +87,14 @@ void Shell::drawOverlay() {
         if (alpha == 0) {
             state.levelShowing = false;
         } else {
-            const std::string text = levelText(state);
+            const kit::OutputLevel level = kit::outputLevel();
+            const std::string text = levelText(level);
             kit::setColor(0, 0, 0, alpha / 3);
             const float right = width - state.levelMargin;
             kit::drawRectangle(right - 170, 20, 170, 34);
             kit::setColor(235, 235, 240, alpha);
             font.drawString(text, right - 160, 43);
-            const float bar =
-                state.muted ? 0.0f : 150.0f * static_cast<float>(state.settings.volume) / 100.0f;
+            const float bar = level.muted ? 0.0f : 150.0f * static_cast<float>(level.volume) / 100.0f;
             kit::drawRectangle(right - 160, 49, bar, 2);
             fading = true;
         }

@@ -11,6 +11,7 @@
 
 #include "game/globals.h"
 #include "kit/headless.h"
+#include "kit/recording.h"
 #include "summary/summary.h"
 
 namespace {
@@ -217,6 +218,34 @@ TEST(ShellNotes, LeaveTheGamesDrawingStateAsItWas) {
     const std::vector<hl::DrawCall> gamePart(
         frames[1].begin(), frames[1].begin() + static_cast<std::ptrdiff_t>(frames[0].size()));
     EXPECT_EQ(hashDrawCalls(gamePart), hashDrawCalls(frames[0]));
+}
+
+TEST(ShellNotes, AReplayShowsTheLevelWhereItsRecordingChangedIt) {
+    namespace rec = kit::recording;
+    rec::Tape tape;
+    std::string error;
+    ASSERT_TRUE(rec::loadTape(std::string(ORRERY_TEST_DATA) + "/pause-and-level.rec", tape, error)) << error;
+    hl::reset(tape.width, tape.height);
+    resetProcessState();
+    kit::srand(tape.seed);
+    rec::startReplay(tape, rec::Pace::AsFastAsDrawn);
+    auto app = std::make_unique<ofApp>();
+    Shell shell(*app, rec::front(*app));
+    shell.state.overlay = true;
+    hl::runSetup(shell);
+    // The recording turns the level to 50 % in frame 278 and mutes it in 341.
+    hl::clearRecords();
+    hl::runFrames(shell, 277, kFrameMs);
+    EXPECT_FALSE(drewText("volume")) << "the level the run started at needs no note";
+    hl::clearRecords();
+    hl::runFrames(shell, 1, kFrameMs);
+    EXPECT_TRUE(drewText("volume 50 %"));
+    hl::runFrames(shell, 62, kFrameMs);
+    hl::clearRecords();
+    hl::runFrames(shell, 1, kFrameMs);
+    EXPECT_TRUE(drewText("muted"));
+    EXPECT_FALSE(drewText("(m)")) << "the viewer's key cannot unmute a replay";
+    rec::stop();
 }
 
 }  // namespace
