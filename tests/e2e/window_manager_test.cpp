@@ -39,10 +39,18 @@ protected:
             10s, 20ms));
         ASSERT_FALSE(number.empty()) << xvfb_->err();
         setenv("DISPLAY", (":" + number).c_str(), 1);
-        // Its own settings folder: the defaults, whatever this machine's user keeps.
-        openbox_ = std::make_unique<Process>(std::vector<std::string>{"/usr/bin/openbox"},
-                                             Process::Env{{"XDG_CONFIG_HOME", dir_.file("openbox-config")}});
-        ASSERT_TRUE(waitFor(windowManagerRuns, 10s, 50ms)) << openbox_->err();
+        // Its own settings folder: the defaults, whatever this machine's user
+        // keeps. Openbox names itself on the root window early in its start,
+        // but a window mapped between then and the end of its start can wait
+        // unseen in its queue until some other event wakes it: the game
+        // starts once openbox has run its start-up command, its last step.
+        const std::string ready = dir_.file("openbox-ready");
+        openbox_ = std::make_unique<Process>(
+            std::vector<std::string>{"/usr/bin/openbox", "--startup", "/usr/bin/touch " + ready},
+            Process::Env{{"XDG_CONFIG_HOME", dir_.file("openbox-config")}});
+        ASSERT_TRUE(waitFor([&] { return fs::exists(ready) || !openbox_->running(); }, 30s, 20ms));
+        ASSERT_TRUE(fs::exists(ready)) << openbox_->err();
+        ASSERT_TRUE(windowManagerRuns()) << openbox_->err();
     }
     void TearDown() override {
         // Each ends by itself, the server removing its lock and socket.
