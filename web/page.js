@@ -132,6 +132,7 @@
   window.orrery = {
     firstFrameMs: null,  // from the start of loading to the first frame drawn
     runtimeReadyMs: null,  // ... to the code compiled and the data loaded, before the game starts
+    warmUpEndedMs: null,  // ... to the GPU warm-up's end (its answer or the time limit), if there was one
     replay: null,  // when a replay has ended: its summary, the recording's, and any problem
     running: false,  // the game's code is ready for the page's calls
     atlasesKept: null,  // once the service worker has kept the text sizes: { kept, of }
@@ -168,6 +169,31 @@
     },
   };
 
+  // The GPU warms up in a worker (gpu-warmup.js) while the game's code
+  // comes, and the game starts once it has, or has had long enough: the
+  // browser readies its side of WebGL once for the page, and the game's own
+  // context then holds the page's thread for a few milliseconds instead of
+  // a good part of a second. The worker stays, idle, with its context lost:
+  // ending it would hold the page's thread while the browser takes its GPU
+  // side down.
+  const kWarmUpLimitMs = 3000;
+  let warmUpWorker = null;
+  function warmUpGpu() {
+    if (typeof OffscreenCanvas === 'undefined' || typeof Worker === 'undefined') return;
+    const warm = new Promise((resolve) => {
+      warmUpWorker = new Worker('gpu-warmup.js');
+      warmUpWorker.onmessage = resolve;
+      warmUpWorker.onerror = resolve;
+      setTimeout(resolve, kWarmUpLimitMs);
+    }).then(() => {
+      window.orrery.warmUpEndedMs = performance.now();
+    });
+    preRun.push(() => {
+      addRunDependency('gpu-warm-up');
+      warm.then(() => removeRunDependency('gpu-warm-up'));
+    });
+  }
+
   // The game's code and data load once the page has shown its notice (the
   // frame after the first), so that a slow phone shows something at once; a
   // page that paints nothing (a tab opened behind the others) loads them all
@@ -176,6 +202,7 @@
   function loadGame() {
     if (loading) return;
     loading = true;
+    warmUpGpu();
     const script = document.createElement('script');
     script.src = 'orrery-drift.js';
     document.body.appendChild(script);

@@ -65,7 +65,7 @@ add_executable(orrery-drift src/web/main.cpp src/web/screenshot.cpp)
 target_link_libraries(orrery-drift PRIVATE game kit_web)
 add_dependencies(orrery-drift web_data)
 target_link_options(orrery-drift PRIVATE
-  -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -lopenal
+  -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -lopenal
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
   -sEXPORTED_FUNCTIONS=_main,_orrery_summary,_orrery_touch,_orrery_key,_orrery_tapped,_orrery_sound_made,_orrery_page_left,_orrery_go_on,_orrery_comforts,_malloc,_free -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   "SHELL:--preload-file ${WEB_DATA}@/data" "SHELL:--exclude-file ${WEB_DATA}/.baked")
@@ -79,7 +79,10 @@ target_link_options(sound-maker PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROW
   -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8)
 add_dependencies(orrery-drift sound-maker)
 add_custom_command(TARGET orrery-drift POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/sound_worker.js ${CMAKE_BINARY_DIR}/bin/sound-worker.js)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/sound_worker.js ${CMAKE_BINARY_DIR}/bin/sound-worker.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/gpu_warmup.js ${CMAKE_BINARY_DIR}/bin/gpu-warmup.js)
+set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/sound_worker.js
+             ${CMAKE_SOURCE_DIR}/web/gpu_warmup.js)
 
 # The page's files are copied (and the worker written) after each link, so a
 # change to one of them links again.
@@ -108,7 +111,7 @@ endforeach()
 add_custom_command(TARGET orrery-drift POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON_SVG} ${WEB_ICONS}/orrery-drift.svg)
 set(WEB_KEPT index.html page.js touch.js offline.js manifest.webmanifest orrery-drift.js orrery-drift.wasm
-    orrery-drift.data sound-worker.js sound-maker.js sound-maker.wasm icons/192.png icons/512.png
+    orrery-drift.data sound-worker.js sound-maker.js sound-maker.wasm gpu-warmup.js icons/192.png icons/512.png
     icons/orrery-drift.svg)
 string(JOIN "," WEB_KEPT ${WEB_KEPT})
 add_custom_command(TARGET orrery-drift POST_BUILD

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,7 @@ struct WebWindow {
     double nextFrame = 0;           // ms, when the next frame is due
     int64_t frames = 0;             // frames run so far
     bool soundsReleased = false;    // the plays held for the first frame have started
+    bool setUp = false;             // the app's setup has run
     bool closing = false;           // the run ends after this frame
     bool redraw = false;            // a paused game's frame is drawn again
     bool soundHeld = false;         // the audio context is suspended for a pause
@@ -169,6 +171,15 @@ void followPage(bool tell = true) {
 
 void runFrame(void* /*unused*/) {
     auto& w = win();
+    // The game sets up in the first of the browser's frames, a task of its
+    // own, and draws from the next: start-up in one long task would hold
+    // the page's thread all the longer.
+    if (!w.setUp) {
+        w.setUp = true;
+        w.app->setup();
+        w.nextFrame = emscripten_get_now();
+        return;
+    }
     // The first frame is on the page by now: the sounds asked for before it
     // are made and started, without holding it back.
     if (w.frames == 1 && !w.soundsReleased) {
@@ -216,7 +227,7 @@ void runFrame(void* /*unused*/) {
 
 }  // namespace
 
-bool openWindow(int width, int height, WindowMode mode, const std::string& title) {
+bool openWindow(int /*width: the page's*/, int /*height*/, WindowMode mode, const std::string& title) {
     auto& w = win();
     if (w.handle) return true;
     w.startTime = emscripten_get_now();
@@ -233,13 +244,28 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     glfwWindowHint(GLFW_DEPTH_BITS, 0);
     glfwWindowHint(GLFW_STENCIL_BITS, 0);
     glfwWindowHint(GLFW_SAMPLES, 0);
-    w.handle = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    // The window is the page's, whatever size was asked for, unless a size
+    // is kept. The canvas takes its size before the context is made: a
+    // context resized after it waits for the GPU process twice over.
+    followPage(false);
+    w.handle = glfwCreateWindow(w.fbWidth, w.fbHeight, title.c_str(), nullptr, nullptr);
     if (!w.handle) {
         std::fprintf(stderr, "%s: no WebGL context could be made (%s)\n", title.c_str(), w.lastError.c_str());
         glfwTerminate();
         return false;
     }
     glfwMakeContextCurrent(w.handle);
+    // GLFW set the canvas's size itself, and took its size on the page away.
+    followPage(false);
+    // The renderer draws with 32-bit indices, the one extension it needs of
+    // WebGL 1; the build enables no other (each would cost a wait for the
+    // GPU process at start-up).
+    if (!emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
+                                           "OES_element_index_uint")) {
+        std::fprintf(stderr, "%s: the WebGL context has no 32-bit indices (OES_element_index_uint)\n",
+                     title.c_str());
+        return false;
+    }
     if (!real::initRenderer()) {
         std::fprintf(stderr, "%s: the WebGL context cannot run the game's shaders\n", title.c_str());
         return false;
@@ -248,9 +274,6 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     // Making the sounds the game plays at its start, and opening the audio
     // device, would hold back its first frame by most of a second.
     audio::holdPlays();
-    // The window is the page's, whatever size was asked for, unless a size
-    // is kept.
-    followPage(false);
     real::setViewSize(w.width, w.height);
     if (mode == WindowMode::Fullscreen) backend::setFullscreen(true);
     return true;
@@ -266,8 +289,6 @@ int runApp(ofBaseApp& app) {
     auto& w = win();
     if (!w.handle) return 1;
     w.app = &app;
-    app.setup();
-    w.nextFrame = emscripten_get_now();
     // The browser calls runFrame at every animation frame from here on; this
     // call does not return, and the app lives on with the page.
     emscripten_set_main_loop_arg(runFrame, nullptr, 0, 1);
