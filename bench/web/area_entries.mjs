@@ -9,16 +9,24 @@
 // frames it holds up are the benchmark's own, not a player's, and the
 // longest frames are given both without them and with them.
 //
-// node bench/web/area_entries.mjs [page folder] [entries]
+// With --trace FILE it also writes a Chromium performance trace of the flight
+// (the page's, the GPU process's and the workers' threads), each Area entry
+// marked "area-entry", for Chrome's or Perfetto's trace viewer.
+//
+// node bench/web/area_entries.mjs [--trace FILE] [page folder] [entries]
 // (after scripts/web.sh --build-only and npm ci in tests/web)
+import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser, serve } from '../../tests/web/harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const webDir = process.argv[2] || path.join(root, 'build-web/bin');
-const wanted = Number(process.argv[3] || 10);
+const args = process.argv.slice(2);
+const traceAt = args.indexOf('--trace');
+const traceFile = traceAt >= 0 ? args.splice(traceAt, 2)[1] : null;
+const webDir = args[0] || path.join(root, 'build-web/bin');
+const wanted = Number(args[1] || 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const server = await serve(webDir);
@@ -31,7 +39,10 @@ await page.evaluateOnNewDocument(() => {
   const tick = (t) => {
     if (window.orrery && window.orrery.firstFrameMs !== null) {
       const s = window.orrery.summary();
-      window.frameLog.push([t, `${s.inGalaxy} ${s.area.seed}`]);
+      const area = `${s.inGalaxy} ${s.area.seed}`;
+      const last = window.frameLog[window.frameLog.length - 1];
+      if (last && last[1] !== area) performance.mark('area-entry');
+      window.frameLog.push([t, area]);
     }
     requestAnimationFrame(tick);
   };
@@ -40,6 +51,12 @@ await page.evaluateOnNewDocument(() => {
 await page.goto(`${server.url}/?seed=7`);
 await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
 await page.mouse.click(512, 650);
+if (traceFile) {
+  await page.tracing.start({
+    categories: ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'blink',
+      'blink.user_timing', 'gpu', 'cc', 'viz', 'webaudio', 'disabled-by-default-v8.gc'],
+  });
+}
 
 const queries = [];  // when the benchmark read the summary, in the page's time
 let entries = 0;
@@ -68,6 +85,7 @@ while (entries < wanted && Date.now() < limit) {
 }
 await sleep(1000);
 const log = await page.evaluate(() => window.frameLog);
+if (traceFile) fs.writeFileSync(traceFile, Buffer.from(await page.tracing.stop()));
 // [length, end, whether the Area changed, whether the benchmark's query ran in it]
 const intervals = log.slice(1).map((f, i) => [
   f[0] - log[i][0],
