@@ -60,7 +60,9 @@ TEST_F(Pause, PFreezesThePictureAndTheProcessGoesQuietThenTheWorldMovesOn) {
     game.pointerAt(cx + 200, cy);  // the world scrolls left
     std::this_thread::sleep_for(500ms);
     game.tap("p");
-    std::this_thread::sleep_for(700ms);
+    // Paused once the frame is dimmed, however long the key took to arrive.
+    ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 10s, 100ms)) << "p did not pause";
+    std::this_thread::sleep_for(300ms);
     const Geometry g = game.geometry();
     const auto first = windowPixels(screenshot(), g);
     const double cpuBefore = cpuSeconds(game.process().pid());
@@ -74,10 +76,14 @@ TEST_F(Pause, PFreezesThePictureAndTheProcessGoesQuietThenTheWorldMovesOn) {
     EXPECT_LT(share, 0.02) << "paused, the game spends " << share * 100 << " % of a core";
 
     game.tap("p");
-    std::this_thread::sleep_for(700ms);
-    const Image going = screenshot();
-    EXPECT_TRUE(windowPixels(going, g) != second) << "the world did not move on";
-    EXPECT_TRUE(game.craftShown(going)) << "no longer dimmed";
+    Image going;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            going = screenshot();
+            return game.craftShown(going) && windowPixels(going, g) != second;
+        },
+        10s, 100ms))
+        << "the world did not move on, or stayed dimmed";
     EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
 }
 
@@ -105,7 +111,10 @@ TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
         GameRun game(std::vector<std::string>{"--seed", "20", "--settings", settings});
         ASSERT_TRUE(game.open()) << game.process().err();
         game.tap("m");
-        std::this_thread::sleep_for(500ms);  // OpenAL glides to the new gain
+        // The game has taken the key once it keeps the choice; then OpenAL glides to the new gain.
+        ASSERT_TRUE(waitFor([&] { return readFile(settings).find("mute = yes") != std::string::npos; }, 10s))
+            << readFile(settings);
+        std::this_thread::sleep_for(500ms);
         size_t from = 0;
         ASSERT_TRUE(waitFor(
             [&] {
