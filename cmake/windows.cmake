@@ -1,7 +1,7 @@
-# The Windows build: the game on the kit's real backend, cross-built by
-# scripts/windows.sh against the static libraries it builds into
-# ORRERY_WINDOWS_DEPS. Pictures and videos (libpng, FFmpeg) are not part of
-# it yet, so neither is the desktop program that makes them.
+# The Windows build: the game on the kit's real backend and the headless
+# runner, cross-built by scripts/windows.sh against the static libraries it
+# builds into ORRERY_WINDOWS_DEPS. Videos (FFmpeg, and drawing without a
+# window on EGL) are not part of it: the program refuses --video there.
 set(PKG_CONFIG_ARGN --static)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
@@ -9,17 +9,45 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 find_package(nlohmann_json 3 REQUIRED)
 
-file(GLOB KIT_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp src/kit/windows/*.cpp src/kit/real/*.cpp)
-# Drawing without a window is for videos, on Mesa's surfaceless EGL.
-list(FILTER KIT_SOURCES EXCLUDE REGEX "src/kit/real/offscreen\\.cpp$")
-add_library(kit_real STATIC ${KIT_SOURCES})
+# The data folder the native build made: the sound set is synthesised once,
+# there, and copied byte for byte.
+set(ORRERY_NATIVE_DATA "" CACHE PATH "The native build's bin/data folder")
+if(NOT IS_DIRECTORY "${ORRERY_NATIVE_DATA}/sounds")
+  message(FATAL_ERROR "ORRERY_NATIVE_DATA must name the native build's bin/data, with its sounds")
+endif()
+
+file(GLOB KIT_PLATFORM_SOURCES CONFIGURE_DEPENDS src/kit/windows/*.cpp)
+add_library(kit_platform STATIC ${KIT_PLATFORM_SOURCES})
+target_include_directories(kit_platform PUBLIC src)
+target_link_libraries(kit_platform PUBLIC ole32 uuid shell32)
+
+file(GLOB KIT_COMMON_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp)
+add_library(kit_common OBJECT ${KIT_COMMON_SOURCES})
+target_include_directories(kit_common PUBLIC src)
+target_link_libraries(kit_common PUBLIC PkgConfig::FREETYPE PkgConfig::SNDFILE)
+
+file(GLOB KIT_REAL_SOURCES CONFIGURE_DEPENDS src/kit/real/*.cpp)
+list(FILTER KIT_REAL_SOURCES EXCLUDE REGEX "src/kit/real/offscreen\\.cpp$")
+add_library(kit_real STATIC ${KIT_REAL_SOURCES} $<TARGET_OBJECTS:kit_common>)
 target_include_directories(kit_real PUBLIC src)
 # OpenAL Soft's headers declare its calls as DLL imports unless told otherwise.
 target_compile_definitions(kit_real PUBLIC AL_LIBTYPE_STATIC)
-target_link_libraries(kit_real PUBLIC PkgConfig::GLFW PkgConfig::EPOXY PkgConfig::OPENAL PkgConfig::FREETYPE
-                                      PkgConfig::SNDFILE ole32 uuid shell32)
+target_link_libraries(kit_real PUBLIC kit_platform PkgConfig::GLFW PkgConfig::EPOXY PkgConfig::OPENAL
+                                      PkgConfig::FREETYPE PkgConfig::SNDFILE)
+
+file(GLOB KIT_HEADLESS_SOURCES CONFIGURE_DEPENDS src/kit/headless/*.cpp)
+add_library(kit_headless STATIC ${KIT_HEADLESS_SOURCES} $<TARGET_OBJECTS:kit_common>)
+target_include_directories(kit_headless PUBLIC src)
+target_link_libraries(kit_headless PUBLIC kit_platform PkgConfig::FREETYPE PkgConfig::SNDFILE)
+
+# Pictures only: the video writer needs FFmpeg.
+add_library(kit_capture STATIC src/kit/capture/pictures_folder.cpp src/kit/capture/png_file.cpp
+                               src/kit/capture/temp_file.cpp)
+target_include_directories(kit_capture PUBLIC src)
+target_link_libraries(kit_capture PUBLIC kit_platform PkgConfig::PNG)
 
 file(GLOB GAME_SOURCES CONFIGURE_DEPENDS src/options/*.cpp src/world/*.cpp src/game/*.cpp
      src/drawing/*.cpp src/summary/*.cpp src/shell/*.cpp)
@@ -27,3 +55,24 @@ add_library(game STATIC ${GAME_SOURCES})
 target_include_directories(game PUBLIC src)
 target_compile_definitions(game PRIVATE ORRERY_VERSION="${PROJECT_VERSION}")
 target_link_libraries(game PUBLIC nlohmann_json::nlohmann_json)
+
+# Paths reach the C library in UTF-8: the manifest makes it the program's
+# code page, so a folder named in any language opens.
+set(MANIFEST_RC ${CMAKE_BINARY_DIR}/utf8-manifest.rc)
+file(WRITE ${MANIFEST_RC} "1 24 \"${CMAKE_SOURCE_DIR}/cmake/utf8.manifest\"\n")
+enable_language(RC)
+
+add_custom_target(game_data ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ORRERY_NATIVE_DATA} ${DATA_OUT}
+  COMMENT "Copying the native build's data folder")
+
+file(GLOB SIM_SOURCES CONFIGURE_DEPENDS src/sim/*.cpp)
+add_executable(sim ${SIM_SOURCES} ${MANIFEST_RC})
+target_link_libraries(sim PRIVATE game kit_headless nlohmann_json::nlohmann_json)
+add_dependencies(sim game_data)
+
+file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS src/desktop/*.cpp src/desktop/windows/*.cpp)
+list(FILTER DESKTOP_SOURCES EXCLUDE REGEX "src/desktop/video_export\\.cpp$")
+add_executable(orrery-drift ${DESKTOP_SOURCES} ${MANIFEST_RC})
+target_link_libraries(orrery-drift PRIVATE game kit_real kit_capture)
+add_dependencies(orrery-drift game_data)

@@ -1,9 +1,12 @@
 #!/bin/sh
 # The Windows build, cross-built on Debian: installs what it needs (mingw-w64,
-# Wine, meson, the libraries' Debian sources), builds GLFW, libepoxy,
-# FreeType, libsndfile and OpenAL Soft statically into build-windows/deps,
-# then the kit's real backend and the game's rules into build-windows/.
-# Prints the seconds each step took.
+# Wine, meson, zip, the libraries' Debian sources), builds GLFW, libepoxy,
+# FreeType, libsndfile, OpenAL Soft, zlib and libpng statically into
+# build-windows/deps, the game and the runner into build-windows/bin (the data
+# folder copied from the native build in build/, which makes the sound set),
+# and packs build-windows/orrery-drift-VERSION-windows-x86_64.zip.
+# Prints the seconds each step took. The libraries are built once: delete
+# build-windows/deps to build them again.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,7 +26,7 @@ step() {
 # ---- install ----------------------------------------------------------------
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-scripts/install-deps.sh mingw-w64 wine wine64 meson dpkg-dev xz-utils
+scripts/install-deps.sh mingw-w64 wine wine64 meson dpkg-dev xz-utils bzip2 zip unzip
 # The libraries' sources come from the same archive as the binaries. OpenAL
 # Soft's bookworm source is no longer served there, so its source is the next
 # release's; deb-src entries alone never change what gets installed.
@@ -69,6 +72,8 @@ fetch libepoxy bookworm libepoxy_1.5.10.orig.tar.gz
 fetch freetype bookworm freetype_2.12.1+dfsg.orig.tar.xz
 fetch libsndfile bookworm libsndfile_1.2.0.orig.tar.gz
 fetch openal-soft trixie openal-soft_1.24.2.orig.tar.gz
+fetch zlib bookworm zlib_1.2.13.dfsg.orig.tar.bz2
+fetch libpng1.6 bookworm libpng1.6_1.6.39.orig.tar.gz
 # OpenAL Soft 1.24 asks for CMake 3.26 for two things Debian 12's 3.25 lacks
 # and this build does not need: a generator expression for its own build
 # tree, and exporting its targets from the build tree.
@@ -78,32 +83,61 @@ step sources
 
 # ---- libraries ----------------------------------------------------------------
 toolchain=$root/cmake/mingw-w64.cmake
+# Each library is built once, and built again only when build-windows/deps
+# is deleted; its log is in build-windows/lib-build.
+once() { # name, then the command that builds and installs it
+  name=$1
+  shift
+  [ -f "$deps/.built-$name" ] && return 0
+  "$@" || { tail -n 30 "$out/lib-build/$name.log" >&2; exit 1; }
+  mkdir -p "$deps" && touch "$deps/.built-$name"
+}
 cross() { # name, then its CMake options
   name=$1
   shift
   cmake -S "$src/$name" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$deps" \
-    -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF "$@" >"$out/lib-build/$name.log" 2>&1 ||
-    { tail -n 30 "$out/lib-build/$name.log" >&2; exit 1; }
-  cmake --build "$out/lib-build/$name" --target install -j "$jobs" >>"$out/lib-build/$name.log" 2>&1 ||
-    { tail -n 30 "$out/lib-build/$name.log" >&2; exit 1; }
+    -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF "$@" >"$out/lib-build/$name.log" 2>&1 &&
+    cmake --build "$out/lib-build/$name" --target install -j "$jobs" >>"$out/lib-build/$name.log" 2>&1
+}
+epoxy() {
+  rm -rf "$out/lib-build/libepoxy"
+  meson setup "$out/lib-build/libepoxy" "$src/libepoxy" --cross-file "$root/cmake/mingw-w64.meson" \
+    --prefix "$deps" --libdir lib --buildtype release -Ddefault_library=static \
+    -Degl=no -Dglx=no -Dx11=false -Dtests=false -Ddocs=false >"$out/lib-build/libepoxy.log" 2>&1 &&
+    meson install -C "$out/lib-build/libepoxy" >>"$out/lib-build/libepoxy.log" 2>&1
+}
+# zlib's own build makes a DLL beside the static library and names the
+# static one zlibstatic; libpng and the game want a plain libz.a, and
+# libpng's pkg-config file asks for zlib's.
+zlib() {
+  cmake -S "$src/zlib" -B "$out/lib-build/zlib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$out/lib-build/zlib.log" 2>&1 &&
+    cmake --build "$out/lib-build/zlib" --target zlibstatic -j "$jobs" >>"$out/lib-build/zlib.log" 2>&1 &&
+    mkdir -p "$deps/include" "$deps/lib" &&
+    cp "$src/zlib/zlib.h" "$out/lib-build/zlib/zconf.h" "$deps/include/" &&
+    cp "$out/lib-build/zlib/libzlibstatic.a" "$deps/lib/libz.a" &&
+    mkdir -p "$deps/lib/pkgconfig" &&
+    printf 'Name: zlib\nDescription: zlib compression library\nVersion: 1.2.13\nLibs: -L%s -lz\nCflags: -I%s\n' \
+      "$deps/lib" "$deps/include" >"$deps/lib/pkgconfig/zlib.pc"
 }
 mkdir -p "$out/lib-build"
-cross glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
-cross freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cross libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF \
-  -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF -DINSTALL_PKGCONFIG_MODULE=ON
-cross openal-soft -DLIBTYPE=STATIC -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF -DALSOFT_TESTS=OFF \
-  -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF \
-  -DALSOFT_INSTALL_EXAMPLES=OFF -DALSOFT_INSTALL_UTILS=OFF
-rm -rf "$out/lib-build/libepoxy"
-meson setup "$out/lib-build/libepoxy" "$src/libepoxy" --cross-file "$root/cmake/mingw-w64.meson" \
-  --prefix "$deps" --libdir lib --buildtype release -Ddefault_library=static \
-  -Degl=no -Dglx=no -Dx11=false -Dtests=false -Ddocs=false >"$out/lib-build/libepoxy.log" 2>&1 ||
-  { tail -n 30 "$out/lib-build/libepoxy.log" >&2; exit 1; }
-meson install -C "$out/lib-build/libepoxy" >>"$out/lib-build/libepoxy.log" 2>&1 ||
-  { tail -n 30 "$out/lib-build/libepoxy.log" >&2; exit 1; }
+once glfw3 cross glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+# FreeType's own copy of zlib would clash with libpng's at the link: it
+# takes the one zlib built here.
+once zlib zlib
+once freetype cross freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+  -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
+once libsndfile cross libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
+  -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF \
+  -DINSTALL_PKGCONFIG_MODULE=ON
+once openal-soft cross openal-soft -DLIBTYPE=STATIC -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
+  -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF \
+  -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF -DALSOFT_INSTALL_EXAMPLES=OFF -DALSOFT_INSTALL_UTILS=OFF
+once libepoxy epoxy
+once libpng1.6 cross libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_ROOT="$deps" -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
 
 # nlohmann/json is headers alone: Debian's copy serves any target.
 mkdir -p "$deps/include" "$deps/share/cmake"
@@ -112,11 +146,46 @@ cp -a /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
 step libraries
 
 # ---- the game -----------------------------------------------------------------
-# The kit's real backend and the game's rules; the desktop program waits for
-# libpng and FFmpeg, which its screenshots and videos need.
+# The data folder comes from the native build, which synthesises the sound
+# set; the Windows program gets the same bytes.
+if [ ! -f build/build.ninja ]; then
+  scripts/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORRERY_TESTS=ON -DORRERY_BENCH=ON >/dev/null
+fi
+cmake --build build --target game_data -j "$jobs" >/dev/null
+step data
 export PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH=""
+# CMake keeps what pkg-config said: a library built anew is asked again.
+if [ -f "$out/CMakeCache.txt" ] &&
+  [ -n "$(find "$deps" -maxdepth 1 -name '.built-*' -newer "$out/CMakeCache.txt")" ]; then
+  rm -f "$out/CMakeCache.txt"
+fi
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DORRERY_WINDOWS_DEPS="$deps" -Dnlohmann_json_DIR="$deps/share/cmake/nlohmann_json" >/dev/null
-cmake --build "$out" --target kit_real game -j "$jobs"
+  -DORRERY_WINDOWS_DEPS="$deps" -DORRERY_NATIVE_DATA="$root/build/bin/data" \
+  -Dnlohmann_json_DIR="$deps/share/cmake/nlohmann_json" >/dev/null
+cmake --build "$out" --target orrery-drift sim -j "$jobs"
 step game
-echo "windows.sh: the kit and the game built for Windows in $(($(date +%s) - started)) s"
+
+# ---- the zip --------------------------------------------------------------------
+version=$(sed -n 's/^project(OrreryDrift VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+name=orrery-drift-$version-windows-x86_64
+stage=$out/zip/$name
+rm -rf "$out/zip" "$out/$name.zip"
+mkdir -p "$stage/licences"
+cp "$out/bin/orrery-drift.exe" "$stage/"
+x86_64-w64-mingw32-strip "$stage/orrery-drift.exe"
+cp -a "$out/bin/data" "$stage/data"
+rm -f "$stage/data/sounds/.generated"
+cp data/spartan-LICENSE.txt data/DejaVuSansMono-LICENSE.txt "$stage/licences/"
+cp "$src/glfw3/LICENSE.md" "$stage/licences/glfw-LICENSE.md"
+cp "$src/libepoxy/COPYING" "$stage/licences/libepoxy-COPYING.txt"
+cp "$src/freetype/docs/FTL.TXT" "$stage/licences/freetype-FTL.txt"
+cp "$src/libsndfile/COPYING" "$stage/licences/libsndfile-COPYING.txt"
+cp "$src/openal-soft/COPYING" "$stage/licences/openal-soft-COPYING.txt"
+cp "$src/zlib/LICENSE" "$stage/licences/zlib-LICENSE.txt"
+cp "$src/libpng1.6/LICENSE" "$stage/licences/libpng-LICENSE.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64-copyright.txt"
+sed "s/@VERSION@/$version/" cmake/windows-readme.txt >"$stage/README.txt"
+(cd "$out/zip" && zip -qr -X "$out/$name.zip" "$name")
+step zip
+echo "windows.sh: $out/$name.zip, $(du -k "$out/$name.zip" | cut -f1) KB, made in $(($(date +%s) - started)) s"

@@ -8,6 +8,8 @@
 #include "kit/capture/pictures_folder.h"
 #include "kit/capture/png_file.h"
 #include "kit/kit.h"
+#include "kit/path_text.h"
+#include "kit/platform.h"
 
 namespace {
 constexpr auto kNoteTime = std::chrono::seconds(2);
@@ -22,7 +24,7 @@ std::string saveScreenshot(const kit::FramePixels& pixels, const std::string& pi
     }
     const std::string folder = picturesFolder + "/Orrery Drift";
     std::error_code failed;
-    std::filesystem::create_directories(folder, failed);
+    std::filesystem::create_directories(kit::pathOf(folder), failed);
     std::string error;
     if (failed) {
         error = "cannot write into \"" + folder + "\" (" + failed.message() + ")";
@@ -51,7 +53,7 @@ void ScreenshotFront::draw() {
     inner_.draw();
     if (wanted_) {
         wanted_ = false;
-        note_ = saveScreenshot(kit::readFramePixels(), kit::capture::picturesFolder(), std::time(nullptr));
+        note_ = saveScreenshot(kit::readFramePixels(), kit::platform::picturesFolder(), std::time(nullptr));
         noteUntil_ = Clock::now() + kNoteTime;
     }
     if (note_.empty() || Clock::now() >= noteUntil_) return;

@@ -26,6 +26,7 @@
 #include "kit/capture/video_timeline.h"
 #include "kit/kit.h"
 #include "kit/offscreen.h"
+#include "kit/path_text.h"
 #include "summary/summary.h"
 
 namespace {
@@ -145,8 +146,8 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     }
     if (!options.videoFramesDir.empty()) {
         std::error_code failed;
-        std::filesystem::create_directories(options.videoFramesDir, failed);
-        if (failed || !std::filesystem::is_directory(options.videoFramesDir))
+        std::filesystem::create_directories(kit::pathOf(options.videoFramesDir), failed);
+        if (failed || !std::filesystem::is_directory(kit::pathOf(options.videoFramesDir)))
             return refuse("cannot write frames into \"" + options.videoFramesDir + "\" (" +
                           (failed ? failed.message() : std::string("not a folder")) + ")");
     }

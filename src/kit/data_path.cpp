@@ -5,6 +5,7 @@
 
 #include "kit/data_folder.h"
 #include "kit/kit.h"
+#include "kit/path_text.h"
 #include "kit/platform.h"
 
 namespace kit {
@@ -22,7 +23,7 @@ std::string executableFolder() {
 }
 
 std::string asFolder(const fs::path& path) {
-    std::string text = path.lexically_normal().string();
+    std::string text = textOf(path.lexically_normal());
     if (text.empty() || text.back() != '/') text += '/';
     return text;
 }
@@ -40,12 +41,12 @@ const std::string& defaultFolder() {
 }  // namespace
 
 DataFolderSearch findDataFolder(const std::string& executableFolder) {
-    const fs::path exe = executableFolder;
+    const fs::path exe = pathOf(executableFolder);
     DataFolderSearch search;
     search.looked = {asFolder(exe / "data"), asFolder(exe / ".." / "share" / "orrery-drift")};
     for (const auto& folder : search.looked) {
         std::error_code error;
-        if (fs::is_directory(folder, error)) {
+        if (fs::is_directory(pathOf(folder), error)) {
             search.folder = folder;
             search.found = true;
             return search;

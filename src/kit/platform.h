@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace kit::platform {
 
@@ -35,5 +36,17 @@ long processId();
 
 // The calendar time of `when` in the player's time zone.
 std::tm localTime(std::time_t when);
+
+// The folder where the player's programs keep their settings, "" when the
+// system names none. Paths the kit hands out use '/' between folders.
+std::string configFolder();
+
+// The player's pictures folder, "" when the system names none.
+std::string picturesFolder();
+
+// Each folder that holds `path`, the outermost first, leaving out the root
+// it starts from: "/", or on Windows a drive (C:\ or C:/) or a share
+// (\\server\share\), where a backslash parts folders as '/' does.
+std::vector<std::string> parentFolders(const std::string& path);
 
 }  // namespace kit::platform

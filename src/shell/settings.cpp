@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -49,8 +48,7 @@ const char* flag(bool on) { return on ? "yes" : "no"; }
 
 // Makes each missing folder of the path's parent.
 bool makeParents(const std::string& path, std::string& problem) {
-    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-        const std::string folder = path.substr(0, at);
+    for (const std::string& folder : kit::platform::parentFolders(path)) {
         if (!kit::platform::makePrivateFolder(folder) && errno != EEXIST) {
             problem = "cannot make the folder \"" + folder + "\" (" + std::strerror(errno) + ")";
             return false;
@@ -111,11 +109,8 @@ std::string formatSettings(const Settings& s) {
 }
 
 std::string defaultSettingsPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/orrery-drift/settings";
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.config/orrery-drift/settings";
-    return "";
+    const std::string folder = kit::platform::configFolder();
+    return folder.empty() ? "" : folder + "/orrery-drift/settings";
 }
 
 SettingsStore settingsFile(const std::string& path) {

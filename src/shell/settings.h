@@ -32,8 +32,9 @@ struct SettingsStore {
     std::function<bool(const std::string& text, std::string& problem)> write;
 };
 
-// $XDG_CONFIG_HOME/orrery-drift/settings, else ~/.config/orrery-drift/settings;
-// empty when neither variable is set.
+// orrery-drift/settings in the system's folder for settings:
+// $XDG_CONFIG_HOME, else ~/.config (%APPDATA% on Windows); empty when the
+// system names none.
 std::string defaultSettingsPath();
 // A file: read whole (at most 64 KiB), written to a temporary name beside it
 // and renamed over it, its folder made when missing.

@@ -3,7 +3,6 @@
 #include "kit/capture/png_file.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "kit/capture/temp_file.h"
+#include "kit/platform.h"
 
 namespace kit::capture {
 namespace {
@@ -78,16 +78,12 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
     }
     TempFile temp;
     if (!temp.create(path, error)) return false;
-    std::FILE* file = fdopen(temp.release(), "wb");
-    if (file == nullptr) {
-        error = "cannot write \"" + path + "\" (" + std::strerror(errno) + ")";
-        return false;
-    }
+    std::FILE* file = temp.release();
     PngError problem;
     const bool encoded = encode(file, width, height, rows.data(), speed, problem);
     // A picture the player keeps reaches the disk before its name does; frames
     // dumped by the hundred need not.
-    const bool flushed = std::fflush(file) == 0 && (speed == PngSpeed::Fast || fsync(fileno(file)) == 0);
+    const bool flushed = std::fflush(file) == 0 && (speed == PngSpeed::Fast || platform::syncFile(file));
     const int savedErrno = errno;
     const bool closed = std::fclose(file) == 0;
     if (!encoded || !flushed || !closed) {

@@ -1,53 +1,48 @@
-// Temporary files beside their targets: mkstemp there, the usual permissions
-// at the rename, and removal when the writing did not finish.
+// Temporary files beside their targets: a hidden name of this process's own,
+// made only where nothing is, and removal when the writing did not finish.
 #include "kit/capture/temp_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "kit/platform.h"
 
 namespace kit::capture {
 
 TempFile::~TempFile() {
-    if (fd_ >= 0) close(fd_);
+    if (file_ != nullptr) std::fclose(file_);
     if (!committed_ && !path_.empty()) std::remove(path_.c_str());
 }
 
 bool TempFile::create(const std::string& target, std::string& error) {
-    const size_t slash = target.rfind('/');
+    const size_t slash = target.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
-    if (fd < 0) {
-        error = "cannot write \"" + target + "\" (" + std::strerror(errno) + ")";
-        return false;
+    const std::string stem = folder + "." + name + "." + std::to_string(platform::processId()) + "-";
+    // Another export of this process may be writing beside the same target.
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string path = stem + std::to_string(n);
+        std::FILE* file = platform::createNewFile(path);
+        if (file != nullptr) {
+            target_ = target;
+            path_ = path;
+            file_ = file;
+            return true;
+        }
+        if (errno != EEXIST) break;
     }
-    target_ = target;
-    path_ = buffer.data();
-    fd_ = fd;
-    return true;
+    error = "cannot write \"" + target + "\" (" + std::strerror(errno) + ")";
+    return false;
 }
 
-int TempFile::release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
+std::FILE* TempFile::release() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return file;
 }
 
 bool TempFile::commit(std::string& error) {
-    // mkstemp makes the file for its owner alone; a picture or video is as
-    // readable as the player's other new files.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (chmod(path_.c_str(), 0666 & ~mask) != 0 || std::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (!platform::replaceFile(path_, target_)) {
         error = "cannot write \"" + target_ + "\" (" + std::strerror(errno) + ")";
         return false;
     }

@@ -2,6 +2,7 @@
 // once complete; removed again when it is not.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace kit::capture {
@@ -13,18 +14,18 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // Creates ".NAME.XXXXXX" in the target's folder; false with one line of
-    // error when the folder takes no file.
+    // Creates ".NAME.PID-N" in the target's folder, open to write bytes;
+    // false with one line of error when the folder takes no file.
     bool create(const std::string& target, std::string& error);
     const std::string& path() const { return path_; }
-    // The open descriptor, now the caller's to close.
-    int release();
-    // Renames the finished file to the target, readable as any new file.
+    // The open file, now the caller's to close.
+    std::FILE* release();
+    // Renames the finished file to the target, in place of what was there.
     bool commit(std::string& error);
 
 private:
     std::string target_, path_;
-    int fd_ = -1;
+    std::FILE* file_ = nullptr;
     bool committed_ = false;
 };
 

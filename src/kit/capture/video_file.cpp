@@ -16,7 +16,6 @@ extern "C" {
 }
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -343,7 +342,7 @@ bool VideoFile::open(const VideoSettings& settings, std::string& error) {
         return false;
     }
     if (!s.temp.create(settings.path, error)) return false;
-    close(s.temp.release());
+    std::fclose(s.temp.release());
     av_log_set_level(AV_LOG_ERROR);
     const bool webm = isWebm(settings.path);
     if (avformat_alloc_output_context2(&s.format, nullptr, webm ? "webm" : "mp4", s.temp.path().c_str()) < 0)

@@ -1,5 +1,5 @@
-// Where screenshots go: the XDG pictures folder as user-dirs.dirs names it,
-// and a free name there.
+// Where screenshots go: the XDG pictures folder as user-dirs.dirs names it
+// (the kit's Linux form of the player's pictures folder), and a free name there.
 #include "kit/capture/pictures_folder.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +10,14 @@
 #include <fstream>
 #include <optional>
 
+#include "kit/platform.h"
 #include "support/temp_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using kit::capture::picturesFolder;
 using kit::capture::screenshotName;
+using kit::platform::picturesFolder;
 
 // A home folder of the test's own, with the environment pointing at it for
 // as long as the object lives.
@@ -94,6 +95,9 @@ TEST(ScreenshotName, IsTheLocalTimeWithACounterWhereTheNameIsTaken) {
     EXPECT_EQ(screenshotName(folder, when), folder + "/orrery-drift-20261215-192512-2.png");
     std::ofstream(folder + "/orrery-drift-20261215-192512-2.png") << "taken";
     EXPECT_EQ(screenshotName(folder, when), folder + "/orrery-drift-20261215-192512-3.png");
+    // A link to nowhere takes its name too: writing there would follow it.
+    fs::create_symlink(folder + "/gone", folder + "/orrery-drift-20261215-192512-3.png");
+    EXPECT_EQ(screenshotName(folder, when), folder + "/orrery-drift-20261215-192512-4.png");
     oldTz ? setenv("TZ", savedTz.c_str(), 1) : unsetenv("TZ");
     tzset();
 }

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "support/temp_file.h"
 
@@ -81,6 +83,23 @@ TEST(Platform, AFolderMadeForThePlayerIsTheirsAlone) {
     errno = 0;
     EXPECT_FALSE(kit::platform::makePrivateFolder(path));
     EXPECT_EQ(errno, EEXIST);
+}
+
+TEST(Platform, TheFoldersAboveAPathAreListedOutermostFirst) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> folders;
+    };
+    const Case cases[] = {
+        {"/home/ana/.config/orrery-drift/settings",
+         {"/home", "/home/ana", "/home/ana/.config", "/home/ana/.config/orrery-drift"}},
+        {"settings", {}},
+        {"/settings", {}},
+        {"conf/settings", {"conf"}},
+        // A backslash is a letter of a name on Linux, not a folder's end.
+        {"/tmp/a\\b/settings", {"/tmp", "/tmp/a\\b"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kit::platform::parentFolders(c.path), c.folders) << c.path;
 }
 
 TEST(Platform, TheProgramsFolderHoldsTheRunningProgram) {
