@@ -1,7 +1,9 @@
 # The Windows build: the game on the kit's real backend and the headless
-# runner, cross-built by scripts/windows.sh against the static libraries it
-# builds into ORRERY_WINDOWS_DEPS. Videos (FFmpeg, and drawing without a
-# window on EGL) are not part of it: the program refuses --video there.
+# runner, cross-built by scripts/windows.sh against the libraries it builds
+# into ORRERY_WINDOWS_DEPS: static ones, and the DLLs of libsndfile and
+# OpenAL Soft, which are copied beside the programs. Videos (FFmpeg, and
+# drawing without a window on EGL) are not part of it: the program refuses
+# --video there.
 set(PKG_CONFIG_ARGN --static)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
@@ -33,8 +35,6 @@ file(GLOB KIT_REAL_SOURCES CONFIGURE_DEPENDS src/kit/real/*.cpp)
 list(FILTER KIT_REAL_SOURCES EXCLUDE REGEX "src/kit/real/offscreen\\.cpp$")
 add_library(kit_real STATIC ${KIT_REAL_SOURCES} $<TARGET_OBJECTS:kit_common>)
 target_include_directories(kit_real PUBLIC src)
-# OpenAL Soft's headers declare its calls as DLL imports unless told otherwise.
-target_compile_definitions(kit_real PUBLIC AL_LIBTYPE_STATIC)
 target_link_libraries(kit_real PUBLIC kit_platform PkgConfig::GLFW PkgConfig::EPOXY PkgConfig::OPENAL
                                       PkgConfig::FREETYPE PkgConfig::SNDFILE)
 
@@ -66,13 +66,20 @@ add_custom_target(game_data ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ORRERY_NATIVE_DATA} ${DATA_OUT}
   COMMENT "Copying the native build's data folder")
 
+# The LGPL libraries stay DLLs a player may replace; both programs load them
+# from their own folder.
+set(LGPL_DLLS ${ORRERY_WINDOWS_DEPS}/bin/libsndfile-1.dll ${ORRERY_WINDOWS_DEPS}/bin/OpenAL32.dll)
+add_custom_target(lgpl_dlls ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${LGPL_DLLS} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  COMMENT "Copying the libsndfile and OpenAL Soft DLLs beside the programs")
+
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS src/sim/*.cpp)
 add_executable(sim ${SIM_SOURCES} ${MANIFEST_RC})
 target_link_libraries(sim PRIVATE game kit_headless nlohmann_json::nlohmann_json)
-add_dependencies(sim game_data)
+add_dependencies(sim game_data lgpl_dlls)
 
 file(GLOB DESKTOP_SOURCES CONFIGURE_DEPENDS src/desktop/*.cpp src/desktop/windows/*.cpp)
 list(FILTER DESKTOP_SOURCES EXCLUDE REGEX "src/desktop/video_export\\.cpp$")
 add_executable(orrery-drift ${DESKTOP_SOURCES} ${MANIFEST_RC})
 target_link_libraries(orrery-drift PRIVATE game kit_real kit_capture)
-add_dependencies(orrery-drift game_data)
+add_dependencies(orrery-drift game_data lgpl_dlls)

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The Windows build, cross-built on Debian: installs what it needs (mingw-w64,
 # Wine, meson, zip, the libraries' Debian sources), builds GLFW, libepoxy,
-# FreeType, libsndfile, OpenAL Soft, zlib and libpng statically into
-# build-windows/deps, the game and the runner into build-windows/bin (the data
+# FreeType, zlib and libpng statically and libsndfile and OpenAL Soft (under
+# the LGPL: a player may replace them) as DLLs into build-windows/deps, the
+# game and the runner into build-windows/bin beside those DLLs (the data
 # folder copied from the native build in build/, which makes the sound set),
 # and packs build-windows/orrery-drift-VERSION-windows-x86_64.zip.
 # Prints the seconds each step took. The libraries are built once: delete
@@ -129,10 +130,15 @@ once zlib zlib
 once freetype cross freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
   -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
-once libsndfile cross libsndfile -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
-  -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF \
+# The two LGPL libraries are DLLs beside the program, so a player may put
+# their own build in their place; the compiler's runtime is linked into each,
+# so they need no DLL that Windows lacks.
+once libsndfile cross libsndfile -DBUILD_SHARED_LIBS=ON -DENABLE_COMPATIBLE_LIBSNDFILE_NAME=ON \
+  -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc -static" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+  -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF \
   -DINSTALL_PKGCONFIG_MODULE=ON
-once openal-soft cross openal-soft -DLIBTYPE=STATIC -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
+once openal-soft cross openal-soft -DLIBTYPE=SHARED -DALSOFT_STATIC_LIBGCC=ON -DALSOFT_STATIC_STDCXX=ON \
+  -DALSOFT_STATIC_WINPTHREAD=ON -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
   -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF \
   -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF -DALSOFT_INSTALL_EXAMPLES=OFF -DALSOFT_INSTALL_UTILS=OFF
 once libepoxy epoxy
@@ -172,8 +178,8 @@ name=orrery-drift-$version-windows-x86_64
 stage=$out/zip/$name
 rm -rf "$out/zip" "$out/$name.zip"
 mkdir -p "$stage/licences"
-cp "$out/bin/orrery-drift.exe" "$stage/"
-x86_64-w64-mingw32-strip "$stage/orrery-drift.exe"
+cp "$out/bin/orrery-drift.exe" "$out/bin/libsndfile-1.dll" "$out/bin/OpenAL32.dll" "$stage/"
+x86_64-w64-mingw32-strip "$stage/orrery-drift.exe" "$stage/libsndfile-1.dll" "$stage/OpenAL32.dll"
 cp -a "$out/bin/data" "$stage/data"
 rm -f "$stage/data/sounds/.generated"
 cp data/spartan-LICENSE.txt data/DejaVuSansMono-LICENSE.txt "$stage/licences/"

@@ -3,13 +3,13 @@
 # folder whose player folders (settings, pictures) have names in three
 # scripts: the command line, refusals, the four recordings in tests/data
 # replayed by the headless runner to their recorded summaries, the zip's
-# parts (unpacked under another such name, the game runs from it), the window's
-# first frame (the game's own screenshot of it, with the craft at the centre),
-# Esc closing with status 0, the settings kept where Windows keeps them and
-# under a C:\ path given on the command line, and a window replay ending with
-# its recorded summary. Uses the display in DISPLAY, else starts an Xvfb of
-# its own. Wine's output always goes to files: its background processes keep
-# a pipe open after the program ends.
+# parts (unpacked under another such name, the game runs from it, its two
+# DLLs beside it), the window's first frame (the game's own screenshot of it,
+# with the craft at the centre), Esc closing with status 0, the settings kept
+# where Windows keeps them and under a C:\ path given on the command line,
+# and a window replay ending with its recorded summary. Uses the display in
+# DISPLAY, else starts an Xvfb of its own. Wine's output always goes to
+# files: its background processes keep a pipe open after the program ends.
 #
 #   tests/windows/wine_test.sh [BUILD]   (BUILD: build-windows by default)
 set -eu
@@ -100,14 +100,29 @@ mkdir -p "$games"
 zip=$(find "$build" -maxdepth 1 -name "orrery-drift-$version-windows-x86_64.zip" | head -n 1)
 if [ -n "$zip" ] && unzip -q "$zip" -d "$games" && unpacked="$games/orrery-drift-$version-windows-x86_64" &&
   [ -f "$unpacked/orrery-drift.exe" ] && [ -f "$unpacked/README.txt" ] &&
+  [ -f "$unpacked/libsndfile-1.dll" ] && [ -f "$unpacked/OpenAL32.dll" ] &&
+  [ -f "$unpacked/licences/libsndfile-COPYING.txt" ] && [ -f "$unpacked/licences/openal-soft-COPYING.txt" ] &&
   [ -f "$unpacked/licences/libpng-LICENSE.txt" ] && [ -f "$unpacked/licences/spartan-LICENSE.txt" ] &&
   diff -r -x .generated "$bin/data" "$unpacked/data" >"$work/data.diff"; then
-  ok "the zip holds the program, the build's data folder byte for byte, the licences and a README"
+  ok "the zip holds the program and its two DLLs, the build's data folder byte for byte, the licences and a README"
   games=$unpacked
 else
   not_ok "the zip ${zip:-orrery-drift-$version-windows-x86_64.zip} is missing or lacks a part" "$work/data.diff"
-  cp "$bin/orrery-drift.exe" "$games/"
+  cp "$bin/orrery-drift.exe" "$bin/libsndfile-1.dll" "$bin/OpenAL32.dll" "$games/"
   ln -s "$bin/data" "$games/data"
+fi
+# The program loads the two LGPL libraries as DLLs from its folder, and
+# neither it nor they load a DLL of the compiler's runtime, which Windows
+# does not have.
+imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr '[:upper:]' '[:lower:]'; }
+imports "$games/orrery-drift.exe" >"$work/imports" 2>&1 || true
+for dll in "$games"/*.dll; do imports "$dll" >>"$work/imports" 2>&1 || true; done
+if grep -qx libsndfile-1.dll "$work/imports" && grep -qx openal32.dll "$work/imports" &&
+  ! grep -v -x -e libsndfile-1.dll -e openal32.dll "$work/imports" | grep -q '^lib' &&
+  [ -f "$games/libsndfile-1.dll" ] && [ -f "$games/OpenAL32.dll" ]; then
+  ok "orrery-drift.exe loads libsndfile-1.dll and OpenAL32.dll from beside it, and no compiler runtime DLL"
+else
+  not_ok "the program's DLLs: $(sort -u "$work/imports" | tr '\n' ' ')"
 fi
 # Starts the game in the background with the options given.
 start_game() {
