@@ -16,6 +16,7 @@
 #include "kit/kit.h"
 #include "kit/real/render_stats.h"
 #include "support/real_window.h"
+#include "support/temp_file.h"
 
 namespace {
 
@@ -69,7 +70,8 @@ struct ProgramRun {
 // unnoticed, so they are sent again each second until the program ends.
 ProgramRun runGame(bool withDisplay, const std::string& keysOnceShown, int seconds) {
     const std::string program = realtest::programFolder() + "/orrery-drift";
-    const std::string errors = "/tmp/kit-game-stderr-" + std::to_string(getpid());
+    const TempFolder folder("kit-game");
+    const std::string errors = folder.file("stderr");
     const pid_t child = fork();
     if (child == 0) {
         if (!withDisplay) {
@@ -113,7 +115,6 @@ ProgramRun runGame(bool withDisplay, const std::string& keysOnceShown, int secon
         while (std::fgets(buffer, sizeof buffer, f)) run.errors += buffer;
         std::fclose(f);
     }
-    std::remove(errors.c_str());
     return run;
 }
 
