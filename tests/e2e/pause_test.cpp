@@ -159,7 +159,18 @@ TEST_F(Pause, ADamagedOrUnwritableSettingsFileNeverStopsTheGame) {
         ASSERT_TRUE(game.open()) << game.process().err();
         game.tap("minus");
         game.tap("m");
-        std::this_thread::sleep_for(300ms);
+        // m is taken after minus, and only then does the output fall silent:
+        // by then both changes have been tried. The music never rests this long.
+        int channels = 0, rate = 0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const auto samples = readWaveSamples(game.wavePath(), &channels, &rate);
+                const size_t half = static_cast<size_t>(rate * channels / 2);
+                return rate > 0 && samples.size() >= 4 * half &&
+                       peakOf(samples, samples.size() - half) == 0.0f;
+            },
+            10s, 100ms))
+            << "the output never fell silent after m";
         EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
         // One line, however many changes failed to be kept.
         const auto said = lines(game.process().err());
