@@ -208,12 +208,24 @@ TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
     const auto pointer = game.centre();
     const Geometry g = game.geometry();
     std::this_thread::sleep_for(200ms);
-    const auto before = inkPoints(screenshot(), g, pointer);
+    const Image first = screenshot();
+    const auto before = inkPoints(first, g, pointer);
     ASSERT_GE(before.size(), 20u);
 
+    // The level note m brings, at the window's top right, first shows in a
+    // frame drawn after the game took the keys that came before it.
+    constexpr Rgb kNoteText{235, 235, 240};
+    auto noteInk = [&](const Image& shot) {
+        return countNear(shot, g.x + g.width - 105, g.y + 37, 17, kNoteText, 10);
+    };
+    const int noteInkBefore = noteInk(first);
+
     // A new game would bring a new galaxy with other stars and names.
-    for (const char* key : {"space", "k", "l", "a", "F"}) game.tap(key);
-    std::this_thread::sleep_for(300ms);
+    for (const char* key : {"space", "k", "l", "a", "F", "m"}) game.tap(key);
+    ASSERT_TRUE(waitFor([&] { return noteInk(screenshot()) >= noteInkBefore + 20; }, 10s, 50ms))
+        << "the keys were not taken";
+    // Then it fades, and leaves the stars to be compared.
+    ASSERT_TRUE(waitFor([&] { return noteInk(screenshot()) <= noteInkBefore + 5; }, 10s, 50ms));
     const auto after = inkPoints(screenshot(), g, pointer);
     const Shift shift = sceneShift(before, after);
     EXPECT_LE(std::abs(shift.dx), 2);
