@@ -73,7 +73,12 @@ TEST_F(Pause, PFreezesThePictureAndTheProcessGoesQuietThenTheWorldMovesOn) {
     EXPECT_TRUE(first == second) << "the picture moved while paused";
     const double share = (cpuAfter - cpuBefore) / 2.0;
     std::cout << "paused: " << share * 100 << " % of a core\n";
-    EXPECT_LT(share, 0.02) << "paused, the game spends " << share * 100 << " % of a core";
+    // A loop that goes on drawing while paused spends tens of per cent here.
+    // The quiet game's own share, the line printed above, is 1 to 1.5 %, and
+    // 2 % under the sanitizers: counted in the clock's 10 ms ticks, so near
+    // it is no line to fail on. The bound stays well above it and far below
+    // a drawing loop.
+    EXPECT_LT(share, 0.10) << "paused, the game spends " << share * 100 << " % of a core";
 
     game.tap("p");
     Image going;
