@@ -21,40 +21,17 @@ if(NOT IS_DIRECTORY "${ORRERY_NATIVE_DATA}/sounds")
   message(FATAL_ERROR "ORRERY_NATIVE_DATA must name the native build's bin/data, with its sounds")
 endif()
 
-file(GLOB KIT_PLATFORM_SOURCES CONFIGURE_DEPENDS src/kit/windows/*.cpp)
-add_library(kit_platform STATIC ${KIT_PLATFORM_SOURCES})
-target_include_directories(kit_platform PUBLIC src)
+# The real backend draws offscreen only for videos.
+set(KIT_PLATFORM windows)
+set(KIT_REAL_LEFT_OUT "src/kit/real/offscreen\\.cpp$")
+include(cmake/kit_libraries.cmake)
 target_link_libraries(kit_platform PUBLIC ole32 uuid shell32)
-
-file(GLOB KIT_COMMON_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp)
-add_library(kit_common OBJECT ${KIT_COMMON_SOURCES})
-target_include_directories(kit_common PUBLIC src)
-target_link_libraries(kit_common PUBLIC PkgConfig::FREETYPE PkgConfig::SNDFILE)
-
-file(GLOB KIT_REAL_SOURCES CONFIGURE_DEPENDS src/kit/real/*.cpp)
-list(FILTER KIT_REAL_SOURCES EXCLUDE REGEX "src/kit/real/offscreen\\.cpp$")
-add_library(kit_real STATIC ${KIT_REAL_SOURCES} $<TARGET_OBJECTS:kit_common>)
-target_include_directories(kit_real PUBLIC src)
-target_link_libraries(kit_real PUBLIC kit_platform PkgConfig::GLFW PkgConfig::EPOXY PkgConfig::OPENAL
-                                      PkgConfig::FREETYPE PkgConfig::SNDFILE)
-
-file(GLOB KIT_HEADLESS_SOURCES CONFIGURE_DEPENDS src/kit/headless/*.cpp)
-add_library(kit_headless STATIC ${KIT_HEADLESS_SOURCES} $<TARGET_OBJECTS:kit_common>)
-target_include_directories(kit_headless PUBLIC src)
-target_link_libraries(kit_headless PUBLIC kit_platform PkgConfig::FREETYPE PkgConfig::SNDFILE)
 
 # Pictures only: the video writer needs FFmpeg.
 add_library(kit_capture STATIC src/kit/capture/pictures_folder.cpp src/kit/capture/png_file.cpp
                                src/kit/capture/temp_file.cpp)
 target_include_directories(kit_capture PUBLIC src)
 target_link_libraries(kit_capture PUBLIC kit_platform PkgConfig::PNG)
-
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS src/options/*.cpp src/world/*.cpp src/game/*.cpp
-     src/drawing/*.cpp src/summary/*.cpp src/shell/*.cpp)
-add_library(game STATIC ${GAME_SOURCES})
-target_include_directories(game PUBLIC src)
-target_compile_definitions(game PRIVATE ORRERY_VERSION="${PROJECT_VERSION}")
-target_link_libraries(game PUBLIC nlohmann_json::nlohmann_json)
 
 # Paths reach the C library in UTF-8: the manifest makes it the program's
 # code page, so a folder named in any language opens.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Sets up, builds and runs every test: a normal build, a minute of fuzzing
-# the readers of outside files, a Release build with its headless tests,
-# then every test again in an AddressSanitizer +
+# the readers of outside files, a Release build with its headless tests, the
+# browser build and its tests in headless Chromium, the Windows build and its
+# tests under Wine, then every test again in an AddressSanitizer +
 # UndefinedBehaviorSanitizer build, then the Debian package: built, checked,
 # installed on this machine, played and purged. Starts its own Xvfb for the
 # real-window tests; sound goes to OpenAL Soft's null or wave output.
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 NPM=""
 command -v npm >/dev/null || NPM=npm
 scripts/install-deps.sh emscripten chromium python3 $NPM dpkg-dev desktop-file-utils appstream lintian \
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev mingw-w64 wine wine64 meson xz-utils bzip2 zip unzip
 
 JOBS=$(nproc)
 
@@ -58,6 +59,12 @@ cmake --build build-release -j "$JOBS" --target unit_tests benchmarks real_bench
 scripts/web.sh --build-only
 command -v npm >/dev/null || scripts/install-deps.sh npm
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test)
+
+# The Windows build, cross-built from Debian's sources of its libraries with
+# the native build's data folder, and its tests under Wine in the display
+# above.
+scripts/windows.sh
+tests/windows/wine_test.sh
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORRERY_SANITIZE=ON -DORRERY_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$JOBS"
