@@ -4,6 +4,10 @@
 // and the median frame. Entering an Area loads and starts its sounds, the
 // moment the page once stalled for.
 //
+// It gives the same measure at moments of the flight between Areas too, so
+// an entry's own hitch can be told from the long frames the machine makes
+// anyway (software WebGL on a few cores drops a frame now and then).
+//
 // The benchmark steers by reading every Body from the game's summary, which
 // takes the page's thread tens of milliseconds, more than a frame: the
 // frames it holds up are the benchmark's own, not a player's, and the
@@ -93,16 +97,33 @@ const intervals = log.slice(1).map((f, i) => [
   f[1] !== log[i][1],
   queries.some(([from, to]) => from < f[0] && to > log[i][0]),
 ]);
-const longestAround = (counted) =>
-  intervals
-    .filter((f) => f[2])
-    .map((entry) => Math.max(0, ...intervals.filter((f) => Math.abs(f[1] - entry[1]) <= 1000 && counted(f)).map((f) => f[0])));
+// The longest frame within a second of a moment, leaving out or counting the
+// frames a query of the benchmark's held up.
+const longestNear = (t, counted) =>
+  Math.max(0, ...intervals.filter((f) => Math.abs(f[1] - t) <= 1000 && counted(f)).map((f) => f[0]));
+const entryTimes = intervals.filter((f) => f[2]).map((f) => f[1]);
+// The same measure in the flight between Areas, at moments two seconds apart
+// and two seconds or more from any entry: what the machine's frames do
+// anyway, to tell an entry's own hitch from them.
+const calm = [];
+for (let t = intervals[0][1] + 1000; t < intervals[intervals.length - 1][1] - 1000; t += 2000) {
+  if (entryTimes.every((e) => Math.abs(e - t) >= 2000)) calm.push(t);
+}
 const sorted = intervals.map((f) => f[0]).sort((a, b) => a - b);
 const show = (list) => list.map((m) => m.toFixed(0)).join(' ');
-const player = longestAround((f) => !f[3]);
+const player = entryTimes.map((t) => longestNear(t, (f) => !f[3]));
 console.log(`${player.length} Area entries; the longest frame within a second of each (ms):`);
 console.log(`${show(player)} (worst ${Math.max(...player).toFixed(0)})`);
-console.log(`counting the frames the benchmark's own summary queries held up: ${show(longestAround(() => true))}`);
+console.log(
+  `counting the frames the benchmark's own summary queries held up: ${show(entryTimes.map((t) => longestNear(t, () => true)))}`,
+);
+const between = calm.map((t) => longestNear(t, (f) => !f[3])).sort((a, b) => a - b);
+if (between.length > 0) {
+  console.log(
+    `between Areas, the same at ${between.length} moments: median ${between[between.length >> 1].toFixed(0)}, ` +
+      `worst ${between[between.length - 1].toFixed(0)}; ${show(between)}`,
+  );
+}
 console.log(
   `median frame ${sorted[sorted.length >> 1].toFixed(1)} ms over ${sorted.length} frames, ` +
     `${intervals.filter((f) => f[3]).length} of them with a query`,
