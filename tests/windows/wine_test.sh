@@ -81,6 +81,8 @@ near_craft() {
   [ $((d1 * d1 + d2 * d2 + d3 * d3)) -le 300 ]
 }
 # Waits up to $1 tenths of a second for the game to end; its status in $status.
+# The waits of this file bound only a hang: under load, the game under Wine
+# on a software renderer runs several times slower than on a quiet machine.
 wait_game() {
   for _ in $(seq 1 "$1"); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$game_pid" 2>/dev/null; then
@@ -218,7 +220,7 @@ sleep 0.5
 xdotool key F12
 pictures="$user_folder/Bilder/Orrery Drift"
 shot=""
-for _ in $(seq 1 50); do
+for _ in $(seq 1 300); do
   shot=$(find "$pictures" -name 'orrery-drift-*.png' 2>/dev/null | head -n 1)
   [ -n "$shot" ] && break
   sleep 0.1
@@ -230,10 +232,10 @@ else
   not_ok "no screenshot with the craft at its centre under \"$pictures\" (${shot:-none})" "$work/game.err"
 fi
 xdotool key Escape
-if wait_game 100 && [ "$status" -eq 0 ]; then
+if wait_game 300 && [ "$status" -eq 0 ]; then
   ok "Esc closes the window with status 0"
 else
-  not_ok "Esc did not close the game with status 0 within 10 s (status ${status:-none})" "$work/game.err"
+  not_ok "Esc did not close the game with status 0 within 30 s (status ${status:-none})" "$work/game.err"
 fi
 if grep -qx 'controls-card-shown = yes' "$user_folder/AppData/orrery-drift/settings" 2>/dev/null; then
   ok "the settings are kept in %APPDATA%\\orrery-drift\\settings"
@@ -246,7 +248,7 @@ start_game --seed 20 --settings "C:\\users\\$PLAYER\\Einstellungen\\neu\\setting
 wait_craft || true
 xdotool mousemove 800 420 key Escape
 status=""
-wait_game 100 || true
+wait_game 300 || true
 if [ "${status:-1}" -eq 0 ] && [ -f "$user_folder/Einstellungen/neu/settings" ]; then
   ok "--settings C:\\users\\$PLAYER\\Einstellungen\\neu\\settings makes its folders and keeps the file"
 else
@@ -257,10 +259,10 @@ fi
 start_game --replay tests/data/star-system.rec
 tail -n 1 tests/data/star-system.rec | sed 's/^summary //' >"$work/recorded"
 status=""
-if wait_game 600 && [ "$status" -eq 0 ] && text "$work/game.out" | cmp -s - "$work/recorded"; then
+if wait_game 1800 && [ "$status" -eq 0 ] && text "$work/game.out" | cmp -s - "$work/recorded"; then
   ok "orrery-drift.exe --replay tests/data/star-system.rec closes itself with the recorded summary"
 else
-  not_ok "the window replay (status ${status:-still running after 60 s})" "$work/game.out" "$work/game.err"
+  not_ok "the window replay (status ${status:-still running after 180 s})" "$work/game.out" "$work/game.err"
 fi
 
 echo "wine test: $(($(date +%s) - started)) s in all"
