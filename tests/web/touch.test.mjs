@@ -41,7 +41,11 @@ after(async () => {
 });
 
 // Opens the page on the device; collects console errors and failed loads.
-async function openOn(device, query = `?seed=${kSeed}`) {
+// With pinned, the game's clock moves on by 1000 / 60 ms a frame from its
+// start, whatever the browser's clock does, and the page's frames stop after
+// the first: from there a run follows from the seed, the input and the
+// frames alone, on a quiet machine as on a loaded one.
+async function openOn(device, query = `?seed=${kSeed}`, { pinned = false } = {}) {
   const page = await browser.newPage();
   await page.setViewport(device);
   const problems = [];
@@ -61,8 +65,31 @@ async function openOn(device, query = `?seed=${kSeed}`) {
         window.layoutShifts.push(`${shift.value.toFixed(3)}: ${shift.sources.map((s) => s.node?.id).join(' ')}`);
     }).observe({ type: 'layout-shift', buffered: true });
   });
+  if (pinned) {
+    // The page's script has made Module by now, and the game's code comes
+    // only after the page has shown itself.
+    await page.evaluateOnNewDocument(() => {
+      addEventListener('DOMContentLoaded', () => {
+        const started = Module.onRuntimeInitialized;
+        Module.onRuntimeInitialized = () => {
+          Module._orrery_pin_clock();
+          window.clockPinned = true;
+          started();
+        };
+        Module.postMainLoop = () => {
+          if (window.orrery.firstFrameMs === null) return;
+          Module.postMainLoop = null;
+          Module.pauseMainLoop();
+        };
+      });
+    });
+  }
   await page.goto(`${server.url}/${query}`);
   await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+  if (pinned) {
+    assert.equal(await page.evaluate(() => window.clockPinned), true, 'the clock pinned before the game started');
+    assert.equal((await summary(page)).frame, 1, 'the page held after its first frame');
+  }
   return { page, problems };
 }
 
@@ -239,46 +266,84 @@ describe('the browser build on a touch screen', () => {
     await page.close();
   });
 
-  // Left out of the runs until its chase is deterministic: the finger moves by
-  // the clock and the world by the frame, and on a loaded machine the chase
-  // can grow the craft instead of wearing it down (size 9 after two minutes).
-  test.skip('phone: after the craft is destroyed, the corner control starts a new game', async () => {
-    const { page, problems } = await openOn(kPhone);
+  test('phone: after the craft is destroyed, the corner control starts a new game', async () => {
+    const { page, problems } = await openOn(kPhone, `?seed=${kSeed}`, { pinned: true });
     // A finger into the nearest star system, then after the nearest creature
-    // until their contacts wear the craft down. (The world moves frame by
-    // frame, the finger by the clock, so no fixed path gives the same run
-    // twice; the chase ends the craft within a few hundred frames.)
-    await page.touchscreen.touchStart(195, 422);
-    const limit = Date.now() + 120000;
+    // until their contacts wear the craft down (not after companions: each
+    // one joining makes the craft larger). It aims after each of the page's
+    // frames, from that frame, so the next frame always has the aim of the
+    // one before; and the frames stop on the first that shows the craft
+    // destroyed, so that the world waits while the control is tapped. The
+    // world reads no sound's state, so when sounds arrive changes nothing.
+    await page.evaluate(() => {
+      const finger = (type, x, y) => {
+        const touch = new Touch({ identifier: 1, target: Module.canvas, clientX: x, clientY: y });
+        const touches = type === 'touchend' ? [] : [touch];
+        const init = { bubbles: true, cancelable: true, touches, targetTouches: touches, changedTouches: [touch] };
+        Module.canvas.dispatchEvent(new TouchEvent(type, init));
+      };
+      let aimedAt = 0;
+      const chase = () => {
+        const s = window.orrery.summary(true);
+        // A frame too early for the game, or one already aimed from.
+        if (s.frame === aimedAt) return;
+        if (aimedAt === 0) finger('touchstart', 195, 422);
+        aimedAt = s.frame;
+        if (s.craft.size < 1) {
+          Module.postMainLoop = null;
+          Module.pauseMainLoop();
+          window.destroyedAt = s;
+          finger('touchend', 195, 422);
+          return;
+        }
+        const craft = s.bodies[0].pos;
+        const targets = s.inGalaxy
+          ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate)
+          : s.bodies.filter((b) => b.team > 0 && !b.companion);
+        if (targets.length > 0) {
+          const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
+          const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
+          const d = Math.max(1, distance(nearest));
+          const [dx, dy] = [(nearest.pos[0] - craft[0]) / d, (nearest.pos[1] - craft[1]) / d];
+          finger('touchmove', 195 + dx * 150, 422 + dy * 150);
+        }
+      };
+      chase();
+      Module.postMainLoop = chase;
+      Module.resumeMainLoop();
+    });
+    // Bounded by the game's frames; the clock only bounds a hang. (Short
+    // looks: a loaded machine may take minutes over these frames.)
+    const hang = Date.now() + 600000;
     let destroyed;
     for (;;) {
-      const s = await summary(page, true);
-      if (s.craft.size < 1) {
-        destroyed = s;
-        break;
-      }
-      assert.ok(Date.now() < limit, `the craft is still of size ${s.craft.size} after two minutes`);
-      const craft = s.bodies[0].pos;
-      const targets = s.inGalaxy
-        ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate)
-        : s.bodies.filter((b) => b.team > 0);
-      if (targets.length > 0) {
-        const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
-        const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
-        const d = Math.max(1, distance(nearest));
-        await page.touchscreen.touchMove(
-          195 + ((nearest.pos[0] - craft[0]) / d) * 150,
-          422 + ((nearest.pos[1] - craft[1]) / d) * 150,
-        );
-      }
-      await sleep(150);
+      destroyed = await page.evaluate(() => window.destroyedAt);
+      if (destroyed) break;
+      const now = await summary(page);
+      assert.ok(now.frame < 3000, `the craft is still of size ${now.craft.size} at frame ${now.frame}`);
+      assert.ok(Date.now() < hang, `the page ran only ${now.frame} frames in ten minutes`);
+      await sleep(250);
     }
-    await page.touchscreen.touchEnd();
-    console.log(`# the chase destroyed the craft at frame ${destroyed.frame}`);
+    console.log(`# the chase destroyed the craft at frame ${destroyed.frame} (bodies ${destroyed.bodiesHash})`);
+    // The game's clock went by the frames alone, from the start.
+    assert.equal(destroyed.timeMs, Math.floor((destroyed.frame * 1000) / 60), `game time at frame ${destroyed.frame}`);
 
     await tapControl(page, 'New game');
-    await page.waitForFunction((seed) => window.orrery.summary().galaxySeed !== seed, { timeout: 30000 }, destroyed.galaxySeed);
+    assert.equal((await summary(page)).frame, destroyed.frame, 'no frame ran while the control was tapped');
+    await page.evaluate(() => Module.resumeMainLoop());
+    // A new galaxy, or as many frames as the game waits before it starts
+    // one by itself (a loaded machine may take half a minute over those).
+    await page.waitForFunction(
+      (seed, last) => {
+        const s = window.orrery.summary();
+        return s.galaxySeed !== seed || s.frame > last;
+      },
+      { timeout: 150000 },
+      destroyed.galaxySeed,
+      destroyed.frame + 300,
+    );
     const fresh = await summary(page);
+    assert.notEqual(fresh.galaxySeed, destroyed.galaxySeed, `no new galaxy by frame ${fresh.frame}, destroyed at ${destroyed.frame}`);
     // Sooner than the game restarts by itself: 300 world ticks after the
     // craft fell below size 1, and a frame runs at most one.
     assert.ok(fresh.frame - destroyed.frame < 300, `new game at frame ${fresh.frame}, destroyed at ${destroyed.frame}`);

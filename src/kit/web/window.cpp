@@ -43,6 +43,9 @@ struct WebWindow {
     bool redraw = false;            // a paused game's frame is drawn again
     bool soundHeld = false;         // the audio context is suspended for a pause
     void (*ended)() = nullptr;      // told when it has
+    bool clockPinned = false;       // the clock moves by the frame, not the browser's clock
+    uint64_t pinnedFrom = 0;        // ms, the pinned clock when it was pinned
+    int64_t pinnedFrames = 0;       // frames since it was pinned
     ofBaseApp* app = nullptr;
 };
 
@@ -191,6 +194,7 @@ void runFrame(void* /*unused*/) {
     // A late frame moves the schedule on instead of rushing to catch up.
     w.nextFrame += kFramePeriod;
     if (w.nextFrame < now) w.nextFrame = now;
+    if (w.clockPinned) ++w.pinnedFrames;
 
     followPage();
     ofBaseApp& app = *w.app;
@@ -304,7 +308,13 @@ void setFullscreen(bool on) {
 
 bool isFullscreen() { return win().handle && pageIsFullscreen() != 0; }
 
-uint64_t elapsedMillis() { return static_cast<uint64_t>(emscripten_get_now() - win().startTime); }
+uint64_t elapsedMillis() {
+    const auto& w = win();
+    // Whole frames in integers: a float sum would drift from the desktop's
+    // frame * 1000 / 60.
+    if (w.clockPinned) return w.pinnedFrom + static_cast<uint64_t>(w.pinnedFrames) * 1000 / 60;
+    return static_cast<uint64_t>(emscripten_get_now() - w.startTime);
+}
 
 void requestClose() { win().closing = true; }
 
@@ -342,6 +352,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orrery_key(int character) {
     if (!kit::win().handle) return;
     if (character >= 'a' && character <= 'z') kit::real::queueKeyTap(GLFW_KEY_A + character - 'a');
     if (character == ' ') kit::real::queueKeyTap(GLFW_KEY_SPACE);
+}
+
+// For tests: from now on the game's clock moves on by exactly 1000 / 60 ms
+// with each frame the page runs, whatever the browser's clock says, so that
+// a run is a function of its seed, its input and its frames, however loaded
+// the machine. Pinned before the game's window opens (from the runtime's
+// start), the game starts at 0 ms; later, the clock goes on from where it
+// stands. A page no test has pinned keeps the browser's clock.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_pin_clock() {
+    auto& w = kit::win();
+    if (w.clockPinned) return;
+    w.pinnedFrom = w.handle ? kit::backend::elapsedMillis() : 0;
+    w.pinnedFrames = 0;
+    w.clockPinned = true;
 }
 
 // A tap ended: the sound may start now.
