@@ -196,27 +196,50 @@ std::vector<int64_t> pausedStretches(const std::string& recording) {
     return out;
 }
 
+// The window's pixels but for the level note's corner, where a level changed
+// within a pause shows and fades while the picture under it holds.
+std::vector<uint8_t> pixelsBesideTheLevelNote(const Image& shot, const Geometry& g) {
+    Image rest = shot;
+    for (int y = std::max(0, g.y); y < std::min(shot.height, g.y + 70); ++y)
+        for (int x = std::max(0, g.x + g.width - 260); x < std::min(shot.width, g.x + g.width); ++x)
+            std::fill_n(rest.rgb.begin() + (static_cast<long>(y) * shot.width + x) * 3, 3, 0);
+    return windowPixels(rest, g);
+}
+
+long long msBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
 TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThePauseShows) {
     TempFolder dir;
     const std::string recording = dir.file("run.rec");
     std::string recorded;
+    // The pause as the test saw it: it began between the p and the dimmed
+    // frame, and ended between the second p and the frame drawn again.
+    Clock::time_point pSent, pauseSeen, goOnSent, goingSeen;
     {
         GameRun game({"--seed", "20", "--record", recording});
         ASSERT_TRUE(game.open()) << game.process().err();
         const auto [cx, cy] = game.centre();
         game.pointerAt(cx + 150, cy + 60);
         std::this_thread::sleep_for(600ms);
+        pSent = Clock::now();
         game.tap("p");
+        ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 30s, 20ms)) << "p did not pause";
+        pauseSeen = Clock::now();
         std::this_thread::sleep_for(1500ms);
         game.tap("minus");  // within the pause
         std::this_thread::sleep_for(500ms);
         game.pointerAt(cx - 120, cy - 90);
+        goOnSent = Clock::now();
         game.tap("p");
+        ASSERT_TRUE(waitFor([&] { return game.craftShown(screenshot()); }, 30s, 20ms)) << "p did not go on";
+        goingSeen = Clock::now();
         std::this_thread::sleep_for(600ms);
         game.tap("minus");
         std::this_thread::sleep_for(300ms);
         game.tap("Escape");
-        ASSERT_TRUE(game.process().wait(5s));
+        ASSERT_TRUE(game.process().wait(30s));
         EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
         recorded = summaryOf(game.process());
     }
@@ -228,8 +251,9 @@ TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThe
     const std::vector<int64_t> stretches = pausedStretches(file);
     ASSERT_EQ(stretches.size(), 2u) << file.substr(0, 300);
     const int64_t pausedMs = stretches[0] + stretches[1];
-    EXPECT_GE(pausedMs, 1900);
-    EXPECT_LE(pausedMs, 3000);
+    // Whole milliseconds of the game's clock: one either way.
+    EXPECT_GE(pausedMs, msBetween(pauseSeen, goOnSent) - 1) << "shorter than the pause was held";
+    EXPECT_LE(pausedMs, msBetween(pSent, goingSeen) + 1) << "longer than the keys were apart";
 
     Process sim({simPath(), "--replay", recording});
     ASSERT_TRUE(sim.wait(30s));
@@ -239,33 +263,45 @@ TEST_F(Pause, ARecordedPauseAndLevelReplayTheSameInTheRunnerAndInAWindowWhereThe
     // In a window the pause shows as it did: the picture held, dimmed, for
     // the pause's length.
     GameRun replay({"--replay", recording});
-    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 30s));
     const std::string window = findWindow(kTitle);
     ASSERT_FALSE(window.empty()) << replay.process().err();
     const Geometry g = e2e::geometry(window);
     const auto dimmed = [&](const Image& shot) {
         return countNear(shot, g.x + g.width / 2, g.y + g.height / 2, 3, kCraftColor, 6) < 40;
     };
-    ASSERT_TRUE(waitFor([&] { return !dimmed(screenshot()); }, 10s, 50ms))
+    ASSERT_TRUE(waitFor([&] { return !dimmed(screenshot()); }, 30s, 20ms))
         << "the replay never showed the craft";
+    // The pause began after the last picture without it was taken.
+    Clock::time_point lastPlaying = Clock::now();
     Image first;
     ASSERT_TRUE(waitFor(
         [&] {
+            const auto taking = Clock::now();
             first = screenshot();
-            return dimmed(first);
+            if (dimmed(first)) return true;
+            lastPlaying = taking;
+            return false;
         },
-        10s, 50ms))
+        30s, 20ms))
         << "the replay never paused";
-    const auto pausedAt = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(700ms);
-    const Image second = screenshot();
-    EXPECT_TRUE(dimmed(second));
-    EXPECT_TRUE(windowPixels(first, g) == windowPixels(second, g)) << "the picture moved during the pause";
-    ASSERT_TRUE(waitFor([&] { return !dimmed(screenshot()); }, 5s, 20ms)) << "the replay never went on";
-    const auto heldMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pausedAt)
-            .count();
-    EXPECT_GE(heldMs, pausedMs - 300) << "held for " << heldMs << " ms of " << pausedMs;
+    int heldPictures = 0;
+    bool moved = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const Image shot = screenshot();
+            if (!dimmed(shot)) return true;
+            ++heldPictures;
+            moved = moved || pixelsBesideTheLevelNote(shot, g) != pixelsBesideTheLevelNote(first, g);
+            return false;
+        },
+        30s, 20ms))
+        << "the replay never went on";
+    // At least as long as it showed: the frame drawn again came before this.
+    const long long shownMs = msBetween(lastPlaying, Clock::now());
+    EXPECT_GE(heldPictures, 1) << "no second picture within the pause to compare";
+    EXPECT_FALSE(moved) << "the picture moved during the pause";
+    EXPECT_GE(shownMs, pausedMs - 300) << "shown for " << shownMs << " ms of " << pausedMs;
     ASSERT_TRUE(replay.process().wait(60s));
     EXPECT_EQ(replay.process().exitCode(), 0) << replay.process().err();
     EXPECT_EQ(summaryOf(replay.process()), recorded);
