@@ -52,6 +52,17 @@ int64_t frameOfKey(const std::string& recording, const std::string& token) {
     return -1;
 }
 
+// The last whole frame of a recording under way, which goes to a file of
+// the process's own beside the recording's name until the run ends.
+int64_t lastFrameRecorded(const std::string& recording, pid_t pid) {
+    const std::string text = readFile(recording + ".part-" + std::to_string(pid));
+    int64_t last = -1;
+    for (const auto& line : lines(text.substr(0, text.rfind('\n') + 1)))
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            last = std::atoll(line.c_str());
+    return last;
+}
+
 long differingPixels(const Image& a, const Image& b) {
     long n = 0;
     for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
@@ -66,8 +77,11 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
                  {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", std::nullopt}});
     ASSERT_TRUE(game.open()) << game.process().err();
     // With the pointer on the craft the galaxy stands almost still once the
-    // opening warp and the feed are over: only the craft's outline stirs.
-    std::this_thread::sleep_for(3s);
+    // opening warp is over, 120 world ticks at most one a frame, however
+    // slowly the frames come (and the first start's card, which the pointer's
+    // move fades in a second, is long gone): only the craft's outline stirs.
+    ASSERT_TRUE(waitFor([&] { return lastFrameRecorded(recording, game.process().pid()) > 150; }, 60s, 100ms))
+        << "the game did not get past its opening";
     const Image before = windowPart(screenshot(), game.geometry());
 
     game.tap("F12");
