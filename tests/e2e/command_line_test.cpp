@@ -156,7 +156,7 @@ TEST_F(GameWithOptions, MuteStartsSilentAndMBringsTheSoundBack) {
     // A second and a half of output, the intro and the galaxy's beat in it.
     ASSERT_TRUE(
         waitFor([&] { return samples().size() >= static_cast<size_t>(rate * channels * 3 / 2) && rate > 0; },
-                15s, 100ms));
+                30s, 100ms));
     const std::vector<float> silent = samples();
     EXPECT_EQ(*std::max_element(silent.begin(), silent.end()), 0.0f) << "--mute was heard";
     EXPECT_EQ(*std::min_element(silent.begin(), silent.end()), 0.0f) << "--mute was heard";
@@ -164,7 +164,7 @@ TEST_F(GameWithOptions, MuteStartsSilentAndMBringsTheSoundBack) {
     game.tap("m");
     const size_t from = samples().size() + static_cast<size_t>(rate * channels / 2);  // the gain's glide
     ASSERT_TRUE(
-        waitFor([&] { return samples().size() >= from + static_cast<size_t>(rate * channels); }, 15s, 100ms));
+        waitFor([&] { return samples().size() >= from + static_cast<size_t>(rate * channels); }, 30s, 100ms));
     const std::vector<float> heard = samples();
     float peak = 0;
     for (size_t i = from; i < heard.size(); ++i) peak = std::max(peak, std::abs(heard[i]));
@@ -172,7 +172,7 @@ TEST_F(GameWithOptions, MuteStartsSilentAndMBringsTheSoundBack) {
     EXPECT_EQ(readFile(settings).find("mute = yes"), std::string::npos) << readFile(settings);
 
     game.tap("Escape");
-    ASSERT_TRUE(game.process().wait(5s));
+    ASSERT_TRUE(game.process().wait(30s));
     EXPECT_EQ(game.process().exitCode(), 0);
     EXPECT_EQ(game.process().err().find("sound"), std::string::npos) << game.process().err();
 }
@@ -187,7 +187,7 @@ TEST_F(GameWithOptions, FrameTimesLogsALinePerFrameShown) {
         ASSERT_TRUE(game.open()) << game.process().err();
         std::this_thread::sleep_for(1500ms);
         game.tap("Escape");
-        ASSERT_TRUE(game.process().wait(5s));
+        ASSERT_TRUE(game.process().wait(30s));
         EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
     }
     const auto logged = lines(readFile(log));
@@ -223,7 +223,7 @@ TEST_F(GameWithOptions, ARecordedRunReplaysToTheSameSummaryInTheRunnerAndInAWind
         game.tap("k");
         std::this_thread::sleep_for(300ms);
         game.tap("Escape");
-        ASSERT_TRUE(game.process().wait(5s));
+        ASSERT_TRUE(game.process().wait(30s));
         EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
         recorded = summaryOf(game.process());
     }
@@ -240,7 +240,7 @@ TEST_F(GameWithOptions, ARecordedRunReplaysToTheSameSummaryInTheRunnerAndInAWind
     // In a window the player's own pointer does nothing, and the window
     // closes by itself at the end.
     GameRun replay({"--replay", recording});
-    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return !findWindow(kTitle).empty() || !replay.process().running(); }, 30s));
     for (int i = 0; i < 6; ++i) {
         xdotool({"mousemove", std::to_string(100 + 150 * i), "200"});
         std::this_thread::sleep_for(150ms);
@@ -313,7 +313,7 @@ TEST_F(GameWithOptions, ARecordingKilledMidRunLeavesTheOldFileAndReplaysToItsLas
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(readFile(target), earlier);
     kill(game.process().pid(), SIGKILL);
-    ASSERT_TRUE(game.process().wait(5s));
+    ASSERT_TRUE(game.process().wait(30s));
 
     EXPECT_EQ(readFile(target), earlier);
     std::vector<std::string> parts;

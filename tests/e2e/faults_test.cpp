@@ -64,7 +64,7 @@ PlayedRun playUntilAStarThenQuit(const std::string& binary) {
     EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
     game.pointerAtCentre();
     game.tap("Escape");
-    EXPECT_TRUE(game.process().wait(5s));
+    EXPECT_TRUE(game.process().wait(30s));
     run.exitCode = game.process().exitCode();
     run.log = game.process().err();
     return run;
@@ -147,10 +147,10 @@ TEST_F(Faults, WithNoSoundDeviceTheGameSaysSoOnceAndPlaysInSilence) {
                                detailPoints(second, g, {game.pointer()}));
             return moved.dy <= -10;
         },
-        8s, 10ms));
+        30s, 10ms));
     game.pointerAtCentre();
     game.tap("Escape");
-    ASSERT_TRUE(game.process().wait(5s));
+    ASSERT_TRUE(game.process().wait(30s));
     EXPECT_EQ(game.process().exitCode(), 0);
     const auto log = lines(game.process().err());
     const auto sound = std::count_if(

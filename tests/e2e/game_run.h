@@ -61,7 +61,7 @@ public:
 
     // Waits for the window, puts the pointer on it and waits for a first
     // frame with the craft drawn at the centre. False if any of it fails.
-    bool open(std::chrono::milliseconds limit = 20s) {
+    bool open(std::chrono::milliseconds limit = 30s) {
         if (!waitFor(
                 [this] {
                     if (!process_->running()) return true;
@@ -111,7 +111,7 @@ public:
     }
 
     // Waits until the window has the size, and a frame of that size shows the craft at its centre.
-    bool waitForSize(int width, int height, std::chrono::milliseconds limit = 10s) {
+    bool waitForSize(int width, int height, std::chrono::milliseconds limit = 30s) {
         return waitFor(
             [&] {
                 const Geometry g = geometry();

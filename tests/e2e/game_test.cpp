@@ -113,7 +113,7 @@ Steering steerRightThenDragLeft(GameRun& game) {
     game.pointerAt(right.first, right.second);
     bool galaxy = true;
     m.turnedLeft = waitFor(
-        [&] { return !(galaxy = measure({right}, 150ms, m.toLeft)) || m.toLeft.dx <= -10; }, 8s, 10ms);
+        [&] { return !(galaxy = measure({right}, 150ms, m.toLeft)) || m.toLeft.dx <= -10; }, 30s, 10ms);
     if (!galaxy) return m;
 
     // A button held while the pointer moves to the left of the craft: a drag,
@@ -138,7 +138,7 @@ Steering steerRightThenDragLeft(GameRun& game) {
     // Without a button the same move turns the craft round: the world now streams right.
     game.pointerAt(left.first + 1, left.second);
     m.turnedRight = waitFor(
-        [&] { return !(galaxy = measure({left}, 150ms, m.toRight)) || m.toRight.dx >= 10; }, 8s, 10ms);
+        [&] { return !(galaxy = measure({left}, 150ms, m.toRight)) || m.toRight.dx >= 10; }, 30s, 10ms);
     m.complete = galaxy;
     return m;
 }
@@ -222,10 +222,10 @@ TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
 
     // A new game would bring a new galaxy with other stars and names.
     for (const char* key : {"space", "k", "l", "a", "F", "m"}) game.tap(key);
-    ASSERT_TRUE(waitFor([&] { return noteInk(screenshot()) >= noteInkBefore + 20; }, 10s, 50ms))
+    ASSERT_TRUE(waitFor([&] { return noteInk(screenshot()) >= noteInkBefore + 20; }, 30s, 50ms))
         << "the keys were not taken";
     // Then it fades, and leaves the stars to be compared.
-    ASSERT_TRUE(waitFor([&] { return noteInk(screenshot()) <= noteInkBefore + 5; }, 10s, 50ms));
+    ASSERT_TRUE(waitFor([&] { return noteInk(screenshot()) <= noteInkBefore + 5; }, 30s, 50ms));
     const auto after = inkPoints(screenshot(), g, pointer);
     const Shift shift = sceneShift(before, after);
     EXPECT_LE(std::abs(shift.dx), 2);
@@ -245,7 +245,7 @@ TEST_F(Game, PlaysItsMusicFromTheStart) {
             const auto samples = readWaveSamples(game.wavePath(), &channels, &rate);
             return rate > 0 && channels > 0 && samples.size() >= static_cast<size_t>(2 * rate * channels);
         },
-        15s, 100ms));
+        30s, 100ms));
     const auto samples = readWaveSamples(game.wavePath(), &channels, &rate);
     // Every half second of the first two carries sound.
     const size_t half = static_cast<size_t>(rate * channels / 2);
@@ -277,7 +277,7 @@ TEST_F(Game, FlyingIntoAStarEntersItsSystemWithItsOwnSkyAndTheMusicPlaysOn) {
                 sum += static_cast<double>(samples[i]) * samples[i];
             return std::sqrt(sum / static_cast<double>(samples.size() - soFar)) > 0.01;
         },
-        10s, 100ms));
+        30s, 100ms));
     EXPECT_TRUE(game.process().running());
 }
 

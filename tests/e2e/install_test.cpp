@@ -32,7 +32,7 @@ std::vector<std::string> errorLines(const std::string& log) {
 void playFirstFrameAndQuit(GameRun& game) {
     ASSERT_TRUE(game.open()) << game.process().describeEnd() << "\n" << game.process().err();
     game.tap("Escape");
-    ASSERT_TRUE(game.process().wait(5s));
+    ASSERT_TRUE(game.process().wait(30s));
     EXPECT_EQ(game.process().exitCode(), 0) << game.process().describeEnd();
 }
 

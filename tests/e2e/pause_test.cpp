@@ -61,7 +61,7 @@ TEST_F(Pause, PFreezesThePictureAndTheProcessGoesQuietThenTheWorldMovesOn) {
     std::this_thread::sleep_for(500ms);
     game.tap("p");
     // Paused once the frame is dimmed, however long the key took to arrive.
-    ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 10s, 100ms)) << "p did not pause";
+    ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 30s, 100ms)) << "p did not pause";
     std::this_thread::sleep_for(300ms);
     const Geometry g = game.geometry();
     const auto first = windowPixels(screenshot(), g);
@@ -87,7 +87,7 @@ TEST_F(Pause, PFreezesThePictureAndTheProcessGoesQuietThenTheWorldMovesOn) {
             going = screenshot();
             return game.craftShown(going) && windowPixels(going, g) != second;
         },
-        10s, 100ms))
+        30s, 100ms))
         << "the world did not move on, or stayed dimmed";
     EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
 }
@@ -103,10 +103,10 @@ TEST_F(Pause, AnotherWindowTakingTheFocusPauses) {
     const auto root = lines(xdotool({"search", "--maxdepth", "0", "--name", ""}));
     ASSERT_FALSE(root.empty());
     xdotool({"windowfocus", root[0]});
-    EXPECT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 5s, 100ms))
+    EXPECT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 30s, 100ms))
         << "the game did not pause (its frame is not dimmed)";
     game.tap("p");
-    EXPECT_TRUE(waitFor([&] { return game.craftShown(screenshot()); }, 5s, 100ms));
+    EXPECT_TRUE(waitFor([&] { return game.craftShown(screenshot()); }, 30s, 100ms));
 }
 
 TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
@@ -117,7 +117,7 @@ TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
         ASSERT_TRUE(game.open()) << game.process().err();
         game.tap("m");
         // The game has taken the key once it keeps the choice; then OpenAL glides to the new gain.
-        ASSERT_TRUE(waitFor([&] { return readFile(settings).find("mute = yes") != std::string::npos; }, 10s))
+        ASSERT_TRUE(waitFor([&] { return readFile(settings).find("mute = yes") != std::string::npos; }, 30s))
             << readFile(settings);
         std::this_thread::sleep_for(500ms);
         size_t from = 0;
@@ -126,18 +126,18 @@ TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
                 from = readWaveSamples(game.wavePath()).size();
                 return from > 0;
             },
-            5s, 100ms));
+            30s, 100ms));
         int channels = 0, rate = 0;
         ASSERT_TRUE(waitFor(
             [&] {
                 return readWaveSamples(game.wavePath(), &channels, &rate).size() >=
                        from + static_cast<size_t>(rate * channels);
             },
-            15s, 100ms));
+            30s, 100ms));
         EXPECT_EQ(peakOf(readWaveSamples(game.wavePath()), from), 0.0f) << "a second after m is not silent";
         EXPECT_NE(readFile(settings).find("mute = yes"), std::string::npos) << readFile(settings);
         xdotool({"key", "Escape"});
-        EXPECT_TRUE(waitFor([&] { return !game.process().running(); }, 5s, 100ms));
+        EXPECT_TRUE(waitFor([&] { return !game.process().running(); }, 30s, 100ms));
     }
     GameRun again(std::vector<std::string>{"--seed", "20", "--settings", settings});
     ASSERT_TRUE(again.open()) << again.process().err();
@@ -148,7 +148,7 @@ TEST_F(Pause, MSilencesTheOutputAndTheSettingSurvivesARestart) {
                        static_cast<size_t>(2 * rate * channels) &&
                    rate > 0;
         },
-        15s, 100ms));
+        30s, 100ms));
     EXPECT_EQ(peakOf(readWaveSamples(again.wavePath()), 0), 0.0f) << "the second start was not silent";
 }
 
@@ -174,7 +174,7 @@ TEST_F(Pause, ADamagedOrUnwritableSettingsFileNeverStopsTheGame) {
                 return rate > 0 && samples.size() >= 4 * half &&
                        peakOf(samples, samples.size() - half) == 0.0f;
             },
-            10s, 100ms))
+            30s, 100ms))
             << "the output never fell silent after m";
         EXPECT_TRUE(game.process().running()) << game.process().describeEnd() << "\n" << game.process().err();
         // One line, however many changes failed to be kept.

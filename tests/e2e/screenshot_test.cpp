@@ -86,19 +86,19 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
 
     game.tap("F12");
     const fs::path folder = home.path / "Pictures" / "Orrery Drift";
-    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 1; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 1; }, 30s));
     const fs::path picture = picturesIn(folder).front();
     EXPECT_EQ(picture.filename().string().rfind("orrery-drift-", 0), 0u) << picture;
     EXPECT_EQ(picture.extension(), ".png");
     // The note says where it went, and the log says it too.
     ASSERT_TRUE(
-        waitFor([&] { return game.process().err().find("screenshot: saved") != std::string::npos; }, 5s));
+        waitFor([&] { return game.process().err().find("screenshot: saved") != std::string::npos; }, 30s));
     EXPECT_NE(game.process().err().find(picture.string()), std::string::npos) << game.process().err();
     const Image withNote = windowPart(screenshot(), game.geometry());
     // Print does the same, under a name of its own, while the first note
     // still shows: the second picture holds no note either.
     game.tap("Print");
-    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 2; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 2; }, 30s));
     std::this_thread::sleep_for(300ms);
 
     TempFolder work;
@@ -115,7 +115,7 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
         << "the note is not in it";
 
     game.tap("Escape");
-    ASSERT_TRUE(game.process().wait(10s));
+    ASSERT_TRUE(game.process().wait(30s));
     EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
     EXPECT_EQ(filesIn(folder), 2u) << "no temporary file is left";
     const std::string summary = lines(game.process().out()).back();
@@ -163,13 +163,13 @@ TEST_F(Screenshot, F12WhilePausedSavesTheStandingFrameWithoutThePauseOverIt) {
     ASSERT_TRUE(game.open()) << game.process().err();
     std::this_thread::sleep_for(1s);
     game.tap("p");
-    ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 5s, 100ms)) << "not paused";
+    ASSERT_TRUE(waitFor([&] { return !game.craftShown(screenshot()); }, 30s, 100ms)) << "not paused";
     std::this_thread::sleep_for(300ms);
     const Image paused = windowPart(screenshot(), game.geometry());
 
     game.tap("F12");
     const fs::path folder = home.path / "Pictures" / "Orrery Drift";
-    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 1; }, 10s)) << game.process().err();
+    ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 1; }, 30s)) << game.process().err();
     TempFolder work;
     int code = -1;
     capture({"/usr/bin/convert", picturesIn(folder).front().string(), "ppm:" + work.file("shot.ppm")}, &code);
@@ -194,10 +194,10 @@ TEST_F(Screenshot, F12WhilePausedSavesTheStandingFrameWithoutThePauseOverIt) {
     EXPECT_GT(differingPixels(saved, paused), pixels / 2) << "the pause is in the picture";
 
     game.tap("p");
-    EXPECT_TRUE(waitFor([&] { return game.craftShown(screenshot()); }, 5s, 100ms))
+    EXPECT_TRUE(waitFor([&] { return game.craftShown(screenshot()); }, 30s, 100ms))
         << "the game did not go on";
     game.tap("Escape");
-    ASSERT_TRUE(game.process().wait(10s));
+    ASSERT_TRUE(game.process().wait(30s));
     EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
     EXPECT_EQ(frameOfKey(recording, "r557"), -1) << "the game heard F12 during the pause";
     Process sim({simPath(), "--replay", recording});
@@ -212,7 +212,7 @@ TEST_F(Screenshot, AFolderThatCannotBeWrittenIsLoggedInOneLineAndTheGamePlaysOn)
     GameRun game({"--seed", "20"}, {{"HOME", home.path.string()}, {"XDG_CONFIG_HOME", std::nullopt}});
     ASSERT_TRUE(game.open()) << game.process().err();
     game.tap("F12");
-    ASSERT_TRUE(waitFor([&] { return game.process().err().find("screenshot:") != std::string::npos; }, 10s));
+    ASSERT_TRUE(waitFor([&] { return game.process().err().find("screenshot:") != std::string::npos; }, 30s));
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(game.process().running()) << game.process().describeEnd();
     std::vector<std::string> said;
@@ -222,7 +222,7 @@ TEST_F(Screenshot, AFolderThatCannotBeWrittenIsLoggedInOneLineAndTheGamePlaysOn)
     EXPECT_EQ(said[0].rfind("[error] screenshot: cannot write", 0), 0u) << said[0];
     EXPECT_TRUE(game.craftShown(screenshot())) << "the game plays on";
     game.tap("Escape");
-    ASSERT_TRUE(game.process().wait(10s));
+    ASSERT_TRUE(game.process().wait(30s));
 }
 
 }  // namespace

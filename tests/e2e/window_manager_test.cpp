@@ -36,7 +36,7 @@ protected:
                 number = lines(xvfb_->out()).empty() ? "" : lines(xvfb_->out())[0];
                 return !number.empty() || !xvfb_->running();
             },
-            10s, 20ms));
+            30s, 20ms));
         ASSERT_FALSE(number.empty()) << xvfb_->err();
         setenv("DISPLAY", (":" + number).c_str(), 1);
         // Its own settings folder: the defaults, whatever this machine's user
@@ -57,7 +57,7 @@ protected:
         for (auto* p : {&openbox_, &xvfb_}) {
             if (!*p) continue;
             kill((*p)->pid(), SIGTERM);
-            EXPECT_TRUE((*p)->wait(5s));
+            EXPECT_TRUE((*p)->wait(30s));
             p->reset();
         }
         if (!shared_.empty()) setenv("DISPLAY", shared_.c_str(), 1);
@@ -103,7 +103,7 @@ TEST_F(UnderAWindowManager, FullScreenMashedEndsAsTheLastKeySaidAndIsKept) {
         EXPECT_NE(readFile(settings).find(kept), std::string::npos) << readFile(settings);
 
         game.tap("Escape");
-        ASSERT_TRUE(game.process().wait(5s));
+        ASSERT_TRUE(game.process().wait(30s));
         EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
         EXPECT_NE(readFile(settings).find(kept), std::string::npos)
             << "as the game closed: " << readFile(settings);

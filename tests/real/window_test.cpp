@@ -225,14 +225,15 @@ TEST_F(RealWindow, ElapsedMillisecondsFollowTheSteadyClock) {
 TEST_F(RealWindow, FullScreenFillsTheMonitorAndWindowedRestoresTheSize) {
     RecordingApp app;
     kit::setFullscreen(true);
-    realtest::pumpUntil(app, [] { return false; });
-    EXPECT_GT(kit::windowWidth(), 1024) << "the test display is 1280 by 1024";
-    EXPECT_GT(kit::windowHeight(), 768);
+    // The test display is 1280 by 1024.
+    EXPECT_TRUE(
+        realtest::pumpUntil(app, [] { return kit::windowWidth() > 1024 && kit::windowHeight() > 768; }))
+        << kit::windowWidth() << " by " << kit::windowHeight();
     kit::setFullscreen(true);  // again: nothing changes
     kit::setFullscreen(false);
-    realtest::pumpUntil(app, [] { return false; });
-    EXPECT_EQ(kit::windowWidth(), 1024);
-    EXPECT_EQ(kit::windowHeight(), 768);
+    EXPECT_TRUE(
+        realtest::pumpUntil(app, [] { return kit::windowWidth() == 1024 && kit::windowHeight() == 768; }))
+        << kit::windowWidth() << " by " << kit::windowHeight();
     const auto image = realtest::drawFrame([] {});
     EXPECT_EQ(image.width / image.scaleX, 1024) << "the view follows the window back";
 }

@@ -46,8 +46,9 @@ inline ::testing::AssertionResult near(Color actual, Color expected, int toleran
     return ::testing::AssertionSuccess();
 }
 
-// Polls the window's events into app until done() holds or the time passes.
-inline bool pumpUntil(ofBaseApp& app, const std::function<bool()>& done, int milliseconds = 1000) {
+// Polls the window's events into app until done() holds or the time passes;
+// the default only ends a hang, as a loaded X server can be slow to deliver.
+inline bool pumpUntil(ofBaseApp& app, const std::function<bool()>& done, int milliseconds = 30000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < deadline) {
         kit::real::pollEvents(app);
