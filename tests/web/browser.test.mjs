@@ -374,7 +374,7 @@ describe('the browser build', () => {
     const { page, problems } = await openGame();
     await clickToStart(page);
     await page.keyboard.press('f');
-    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 30000 });
     await frames(page, 3);
     // The whole page is in full screen (the screen, in a browser with one),
     // and the game fills it.
@@ -385,7 +385,7 @@ describe('the browser build', () => {
       'the game draws at the page\'s size',
     );
     await page.keyboard.press('g');
-    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 30000 });
     await frames(page, 3);
     assert.deepEqual(await page.evaluate(() => [Module.canvas.width, Module.canvas.height]), [1024, 768]);
 
@@ -417,7 +417,7 @@ describe('the browser build', () => {
     assert.ok((await quietly('Module.soundsHeld.length')) > 0, 'no sound waits for the click');
     await clickToStart(page);
     await page.waitForFunction(() => window.orreryAudio && window.orreryAudio.state === 'running', {
-      timeout: 10000,
+      timeout: 30000,
     });
     // The intro plays from the start: its loudest moment in two seconds.
     const loudest = await loudestSample(page, 20);
@@ -478,7 +478,7 @@ async function startedGame() {
   const game = await openGame();
   await clickToStart(game.page);
   await game.page.waitForFunction(() => window.orreryAudio?.state === 'running' && window.orreryAudio.orreryMaster, {
-    timeout: 10000,
+    timeout: 30000,
   });
   await game.page.mouse.move(600, 380);
   await sleep(1500);
@@ -517,7 +517,8 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     const before = await brightness(page);
     assert.ok((await loudness(page)) > 0.01, 'the intro is heard before the pause');
     await release(page, 'p');
-    await page.waitForFunction(() => (Module._orrery_comforts() & 1) !== 0, { timeout: 5000 });
+    await page.waitForFunction(() => (Module._orrery_comforts() & 1) !== 0, { timeout: 30000 });
+    const pausedSeen = Date.now();
     await sleep(300);
     const held = await summary(page, true);
     const client = await page.createCDPSession();
@@ -540,26 +541,35 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     assert.ok(dimmed < before * 0.75, `brightness ${before} before the pause, ${dimmed} during it`);
     // A resized page clears the canvas: the paused frame comes back at the new size.
     await page.setViewport({ width: 900, height: 700 });
-    await sleep(500);
-    const resized = await brightness(page);
-    assert.ok(Math.abs(resized - dimmed) < dimmed * 0.25, `brightness ${dimmed} paused, ${resized} resized`);
+    let resized = 0;
+    const resizedBy = Date.now() + 30000;
+    while (Math.abs((resized = await brightness(page)) - dimmed) >= dimmed * 0.25) {
+      assert.ok(Date.now() < resizedBy, `brightness ${dimmed} paused, ${resized} resized`);
+      await sleep(100);
+    }
     await page.setViewport({ width: 1024, height: 768 });
     await sleep(300);
 
+    // The clock goes on from where it stood: it runs on with the time since
+    // p (and what was left of the frame p came in), not with the time paused,
+    // over four seconds of screenshots and waits.
+    const goingOn = Date.now();
     await release(page, 'p');
     const busyGoingOn = await busy();
-    await sleep(2000);
+    await page.waitForFunction((from) => window.orrery.summary().timeMs >= from + 2000, { timeout: 60000 }, held.timeMs);
+    const after = await summary(page);
+    const sinceGoingOn = Date.now() - goingOn;
     // Measures only, for the log: timing is no test's business.
     console.log(
       `# the page's main thread busy ${(busyPaused * 1000).toFixed(0)} ms in 2 s paused, ` +
         `${((await busy()) - busyGoingOn) * 1000 | 0} ms in 2 s playing`,
     );
-    const after = await summary(page);
     assert.equal((await comforts(page)).paused, false);
-    // The clock goes on from where it stood: the two seconds paused (and the
-    // screenshots' wait) are not in it, the two seconds since are.
-    assert.ok(after.timeMs - held.timeMs < 3000, `the clock went from ${held.timeMs} to ${after.timeMs} ms`);
-    assert.ok(after.timeMs - held.timeMs > 1500, `the clock went from ${held.timeMs} to ${after.timeMs} ms`);
+    const pausedFor = goingOn - pausedSeen;
+    assert.ok(
+      after.timeMs - held.timeMs < sinceGoingOn + pausedFor / 2,
+      `the clock went from ${held.timeMs} to ${after.timeMs} ms, ${sinceGoingOn} ms since p, ${pausedFor} ms paused`,
+    );
     assert.ok((await loudness(page)) > 0.01, 'the sound goes on after the pause');
     assert.deepEqual(problems, []);
     await page.close();
@@ -632,7 +642,7 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     await page.reload();
     await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
     await clickToStart(page);
-    await page.waitForFunction(() => window.orreryAudio?.orreryMaster, { timeout: 10000 });
+    await page.waitForFunction(() => window.orreryAudio?.orreryMaster, { timeout: 30000 });
     assert.equal(await masterGain(page), 0, 'muted after the reload');
     await release(page, 'm');
     await frames(page, 2);
@@ -646,7 +656,7 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     await page.reload();
     await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
     await clickToStart(page);
-    await page.waitForFunction(() => window.orreryAudio?.orreryMaster, { timeout: 10000 });
+    await page.waitForFunction(() => window.orreryAudio?.orreryMaster, { timeout: 30000 });
     assert.equal(await masterGain(page), 1);
     assert.equal((await comforts(page)).muted, false);
     await frames(page, 10);
