@@ -85,6 +85,17 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
     const Image before = windowPart(screenshot(), game.geometry());
 
     game.tap("F12");
+    // The note shows for two seconds of the clock on the wall: the window is
+    // watched for it at once (it covers some 4000 pixels; the craft's outline
+    // stirs a few hundred).
+    Image withNote;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            withNote = windowPart(screenshot(), game.geometry());
+            return differingPixels(withNote, before) > 2000;
+        },
+        30s))
+        << "no note showed";
     const fs::path folder = home.path / "Pictures" / "Orrery Drift";
     ASSERT_TRUE(waitFor([&] { return picturesIn(folder).size() == 1; }, 30s));
     const fs::path picture = picturesIn(folder).front();
@@ -94,7 +105,6 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
     ASSERT_TRUE(
         waitFor([&] { return game.process().err().find("screenshot: saved") != std::string::npos; }, 30s));
     EXPECT_NE(game.process().err().find(picture.string()), std::string::npos) << game.process().err();
-    const Image withNote = windowPart(screenshot(), game.geometry());
     // Print does the same, under a name of its own, while the first note
     // still shows: the second picture holds no note either.
     game.tap("Print");
@@ -110,6 +120,8 @@ TEST_F(Screenshot, F12SavesTheWindowsPixelsInThePicturesFolderAndTheRunPlaysOnUn
     ASSERT_EQ(saved.height, before.height);
     // The window as imported just before: the same but for the craft's
     // outline, and no note; the window with the note shows it low down.
+    std::cout << "pixels differing from the picture before: " << differingPixels(saved, before) << " saved, "
+              << differingPixels(withNote, before) << " with the note\n";
     EXPECT_LT(differingPixels(saved, before), 1000);
     EXPECT_GT(differingPixels(withNote, before), differingPixels(saved, before) + 500)
         << "the note is not in it";
