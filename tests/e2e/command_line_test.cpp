@@ -162,13 +162,17 @@ TEST_F(GameWithOptions, MuteStartsSilentAndMBringsTheSoundBack) {
     EXPECT_EQ(*std::min_element(silent.begin(), silent.end()), 0.0f) << "--mute was heard";
 
     game.tap("m");
-    const size_t from = samples().size() + static_cast<size_t>(rate * channels / 2);  // the gain's glide
-    ASSERT_TRUE(
-        waitFor([&] { return samples().size() >= from + static_cast<size_t>(rate * channels); }, 30s, 100ms));
-    const std::vector<float> heard = samples();
+    // However late the key is taken, the music comes back after it.
+    const size_t from = samples().size();
     float peak = 0;
-    for (size_t i = from; i < heard.size(); ++i) peak = std::max(peak, std::abs(heard[i]));
-    EXPECT_GT(peak, 0.01f) << "m after --mute brought no sound back";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const std::vector<float> heard = samples();
+            for (size_t i = from; i < heard.size(); ++i) peak = std::max(peak, std::abs(heard[i]));
+            return peak > 0.01f;
+        },
+        30s, 100ms))
+        << "m after --mute brought no sound back";
     EXPECT_EQ(readFile(settings).find("mute = yes"), std::string::npos) << readFile(settings);
 
     game.tap("Escape");
