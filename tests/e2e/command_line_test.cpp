@@ -186,17 +186,19 @@ TEST_F(GameWithOptions, MuteStartsSilentAndMBringsTheSoundBack) {
 TEST_F(GameWithOptions, FrameTimesLogsALinePerFrameShown) {
     TempFolder dir;
     const std::string log = dir.file("times.txt");
+    const std::string recording = dir.file("run.rec");
     {
-        GameRun game({"--seed", "20", "--frame-times", log});
+        // The recording tells how many frames have run, however slowly they come.
+        GameRun game({"--seed", "20", "--frame-times", log, "--record", recording});
         ASSERT_TRUE(game.open()) << game.process().err();
         std::this_thread::sleep_for(1500ms);
+        ASSERT_TRUE(waitFor([&] { return lastFrameRecorded(recording, game.process().pid()) > 12; }, 30s));
         game.tap("Escape");
         ASSERT_TRUE(game.process().wait(30s));
         EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
     }
     const auto logged = lines(readFile(log));
-    // 1.5 seconds at up to 60 frames a second, on a loaded software renderer
-    // perhaps far fewer, but never more.
+    // More than 12 frames run, in 1.5 s or more at up to 60 a second.
     EXPECT_GE(logged.size(), 10u);
     EXPECT_LE(logged.size(), 60u * 10);
     double shown = 0;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -156,6 +157,18 @@ private:
 inline std::string summaryOf(Process& p) {
     const auto out = lines(p.out());
     return out.size() == 1 ? out[0] : "(stdout: " + p.out() + ")";
+}
+
+// The last whole frame of a recording under way, which goes to a file of
+// the process's own beside the recording's name until the run ends (written
+// out twice a second); -1 before the first.
+inline int64_t lastFrameRecorded(const std::string& recording, pid_t pid) {
+    const std::string text = readFile(recording + ".part-" + std::to_string(pid));
+    int64_t last = -1;
+    for (const auto& line : lines(text.substr(0, text.rfind('\n') + 1)))
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            last = std::atoll(line.c_str());
+    return last;
 }
 
 // Runs a command to its end and returns its stdout (stderr discarded).

@@ -52,17 +52,6 @@ int64_t frameOfKey(const std::string& recording, const std::string& token) {
     return -1;
 }
 
-// The last whole frame of a recording under way, which goes to a file of
-// the process's own beside the recording's name until the run ends.
-int64_t lastFrameRecorded(const std::string& recording, pid_t pid) {
-    const std::string text = readFile(recording + ".part-" + std::to_string(pid));
-    int64_t last = -1;
-    for (const auto& line : lines(text.substr(0, text.rfind('\n') + 1)))
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
-            last = std::atoll(line.c_str());
-    return last;
-}
-
 long differingPixels(const Image& a, const Image& b) {
     long n = 0;
     for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3)
