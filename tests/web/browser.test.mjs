@@ -716,13 +716,20 @@ async function recordDesktopRun(seed, seconds) {
   return path.basename(file);
 }
 
-// Steers into the nearest star until a star system is entered.
+// Steers into the nearest star until a star system is entered. The craft
+// flies by the frame, however slowly the page draws them: the bound is in
+// frames, with one on the clock only against a hang.
 async function flyIntoAStar(page) {
-  const limit = Date.now() + 60000;
+  const start = (await summary(page)).frame;
+  const limit = Date.now() + 300000;
   for (;;) {
     const s = await summary(page, true);
-    if (!s.inGalaxy) return;
-    assert.ok(Date.now() < limit, 'no star reached in a minute');
+    if (!s.inGalaxy) {
+      console.log(`# a star reached in ${s.frame - start} frames`);
+      return;
+    }
+    assert.ok(s.frame - start < 3600, 'no star reached in a minute of frames');
+    assert.ok(Date.now() < limit, 'no star reached in five minutes');
     const craft = s.bodies[0].pos;
     const stars = s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate);
     const nearest = stars.reduce((a, b) =>
