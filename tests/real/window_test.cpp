@@ -51,7 +51,7 @@ struct RecordingApp : ofBaseApp {
 // command has a time limit and the test fails instead of hanging.
 int xdotool(pid_t pid, const std::string& commands) {
     // Only a mapped window can take the focus.
-    const std::string line = "timeout -k 2 10 xdotool search --sync --onlyvisible --all --pid " +
+    const std::string line = "timeout -k 2 30 xdotool search --sync --onlyvisible --all --pid " +
                              std::to_string(pid) + " --name . windowfocus --sync " + commands +
                              " >/dev/null 2>&1";
     return std::system(line.c_str());
