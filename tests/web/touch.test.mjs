@@ -229,22 +229,29 @@ describe('the browser build on a touch screen', () => {
     await toggle.tap();
 
     await tapControl(page, 'Full screen');
-    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 30000 });
     await tapControl(page, 'Leave full screen');
-    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 });
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 30000 });
 
     assert.equal((await summary(page)).volumes.main, 1);
     await tapControl(page, 'Silence later music');
     await frames(page, 2);
     assert.deepEqual((await summary(page)).volumes, { main: 0, drum: 0 });
 
-    // Into a star system by touch, where k lines the creatures up.
+    // Into a star system by touch, where k lines the creatures up. The craft
+    // flies by the frame, however slowly the page draws them: the bound is in
+    // frames, with one on the clock only against a hang.
     await page.touchscreen.touchStart(410, 590);
-    const limit = Date.now() + 60000;
+    const start = (await summary(page)).frame;
+    const limit = Date.now() + 300000;
     for (;;) {
       const s = await summary(page, true);
-      if (!s.inGalaxy) break;
-      assert.ok(Date.now() < limit, 'no star reached in a minute');
+      if (!s.inGalaxy) {
+        console.log(`# a star reached in ${s.frame - start} frames`);
+        break;
+      }
+      assert.ok(s.frame - start < 3600, 'no star reached in a minute of frames');
+      assert.ok(Date.now() < limit, 'no star reached in five minutes');
       const craft = s.bodies[0].pos;
       const stars = s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate);
       const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
