@@ -53,8 +53,7 @@ std::string configFolder() {
 
 std::string picturesFolder() {
     const std::string home = environment("HOME");
-    std::string config = environment("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home.empty() ? "" : home + "/.config";
+    const std::string config = configFolder();
     if (!config.empty()) {
         const std::string named = fromUserDirs(config + "/user-dirs.dirs", home);
         if (!named.empty()) return named;
