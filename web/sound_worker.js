@@ -3,8 +3,8 @@
 // game's thread, and hands back their samples as the floats the page's
 // audio plays. The page gives the samples' memory back once it has copied
 // them, for the next sound: new memory is slow to fill, and better filled
-// here than on the game's thread. No sound is kept: the whole set would take
-// more than a hundred megabytes.
+// here than on the game's thread. The worker keeps no sound (the page keeps
+// the last few it played).
 'use strict';
 
 const waiting = [];
@@ -49,7 +49,7 @@ function make(name) {
 
 function answer({ id, name }) {
   const samples = make(name);
-  self.postMessage({ id, samples, rate: _soundgen_rate() }, [samples.buffer]);
+  self.postMessage({ id, name, samples, rate: _soundgen_rate() }, [samples.buffer]);
 }
 
 self.onmessage = (event) => {

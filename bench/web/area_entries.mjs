@@ -1,21 +1,27 @@
 // The page's frames around Area entries: flies the craft into ten Areas in
 // headless Chromium (a star, then one of its suns back to the galaxy, and so
 // on) and prints the longest frame interval within a second of each entry,
-// and the median frame. Entering an Area loads and starts its sounds, the
-// moment the page once stalled for.
+// the sounds the page made then, and the median frame. Entering an Area
+// loads and starts its sounds, the moment the page once stalled for.
+//
+// Steering a flight means reading every Body from the game's summary, which
+// holds the page's thread for ten milliseconds or more: frames a player never
+// has. So the flight is planned first, in a page of its own whose clock is
+// pinned to its frames (the game then goes by its frames and input alone,
+// however long the planning takes), and flown again in a fresh browser with
+// the same pinned clock and the planned aims handed to the game between the
+// same frames: the same flight, frame for frame, which the benchmark checks.
+// Only that second flight is measured, and it reads nothing heavier than
+// the short summary after each frame (under a millisecond).
 //
 // It gives the same measure at moments of the flight between Areas too, so
 // an entry's own hitch can be told from the long frames the machine makes
-// anyway (software WebGL on a few cores drops a frame now and then).
+// anyway (software WebGL on a few cores drops a frame now and then), from
+// the flight's start on.
 //
-// The benchmark steers by reading every Body from the game's summary, which
-// takes the page's thread tens of milliseconds, more than a frame: the
-// frames it holds up are the benchmark's own, not a player's, and the
-// longest frames are given both without them and with them.
-//
-// With --trace FILE it also writes a Chromium performance trace of the flight
-// (the page's, the GPU process's and the workers' threads), each Area entry
-// marked "area-entry", for Chrome's or Perfetto's trace viewer.
+// With --trace FILE it also writes a Chromium performance trace of the
+// measured flight (the page's, the GPU process's and the workers' threads),
+// each Area entry marked "area-entry", for Chrome's or Perfetto's viewer.
 //
 // node bench/web/area_entries.mjs [--trace FILE] [page folder] [entries]
 // (after scripts/web.sh --build-only and npm ci in tests/web)
@@ -31,102 +37,178 @@ const traceAt = args.indexOf('--trace');
 const traceFile = traceAt >= 0 ? args.splice(traceAt, 2)[1] : null;
 const webDir = args[0] || path.join(root, 'build-web/bin');
 const wanted = Number(args[1] || 10);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const kAfterLastEntry = 90;  // frames flown on after the last entry
+const kFrameLimit = 1100 + wanted * 3000;
+// While the intro sounds the game starts no Area's music, and so makes none:
+// the flight begins once it is over, after 18 s (its length and a little
+// more) at 60 frames a second, or longer where the page's frames are slower.
+const kIntroFrames = 1100;
 
 const server = await serve(webDir);
-const browser = await launchBrowser();
-const page = await browser.newPage();
-await page.setViewport({ width: 1024, height: 768 });
-// Every animation frame's time, and the Area the game was in.
-await page.evaluateOnNewDocument(() => {
-  window.frameLog = [];
-  const tick = (t) => {
-    if (window.orrery && window.orrery.firstFrameMs !== null) {
-      const s = window.orrery.summary();
-      const area = `${s.inGalaxy} ${s.area.seed}`;
-      const last = window.frameLog[window.frameLog.length - 1];
-      if (last && last[1] !== area) performance.mark('area-entry');
-      window.frameLog.push([t, area]);
-    }
-    requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-});
-await page.goto(`${server.url}/?seed=7`);
-await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
-await page.mouse.click(512, 650);
+
+// A page of the galaxy of seed 7 whose clock is pinned from the game's start
+// and whose frames hold after the first, with the page's audio started by a
+// click, as a player's would be.
+// The page also logs the sounds it asks its worker for, and their answers.
+async function openPinned(browser) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1024, height: 768 });
+  await page.evaluateOnNewDocument(() => {
+    window.soundLog = [];  // [page time, name or null for an answer]
+    const PageWorker = Worker;
+    window.Worker = class extends PageWorker {
+      constructor(url, options) {
+        super(url, options);
+        if (!String(url).includes('sound-worker')) return;
+        const post = this.postMessage.bind(this);
+        this.postMessage = (message, transfer) => {
+          if (message && message.name) window.soundLog.push([performance.now(), message.name]);
+          post(message, transfer);
+        };
+        this.addEventListener('message', () => window.soundLog.push([performance.now(), null]));
+      }
+    };
+    addEventListener('DOMContentLoaded', () => {
+      const started = Module.onRuntimeInitialized;
+      Module.onRuntimeInitialized = () => {
+        Module._orrery_pin_clock();
+        started();
+      };
+      Module.postMainLoop = () => {
+        if (window.orrery.firstFrameMs === null) return;
+        Module.postMainLoop = null;
+        Module.pauseMainLoop();
+      };
+    });
+  });
+  await page.goto(`${server.url}/?seed=7`);
+  await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
+  // At the window's centre, where the craft is: it stays still until the
+  // flight begins.
+  await page.mouse.click(512, 384);
+  return page;
+}
+
+// Flies the page's game after each of its frames: with a plan, hands the
+// game each planned aim after the frame it was planned after; without one,
+// plans, aiming every ninth frame (150 ms) from the Bodies for the nearest
+// unexplored star in the galaxy and the nearest sun in a system. Ends
+// kAfterLastEntry frames after the wanted entry, or at kFrameLimit.
+async function fly(page, plan) {
+  await page.evaluate(
+    (plan, wanted, intro, after, limit) =>
+      new Promise((resolve) => {
+        const log = [];  // per game frame: [page time, frame, Area]
+        const aims = [];  // [frame, across, down]
+        const entries = [];  // the frames that showed a new Area
+        const planned = plan ? new Map(plan.map(([frame, across, down]) => [frame, [across, down]])) : null;
+        const aimFrom = (frame) => {
+          const s = window.orrery.summary(true);
+          const craft = s.bodies[0].pos;
+          const targets = s.inGalaxy
+            ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate && !s.exploredStars.includes(b.index))
+            : s.bodies.filter((b) => b.sunMark);
+          if (targets.length === 0) return null;
+          const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
+          const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
+          const d = Math.max(1, distance(nearest));
+          const aim = [(512 + ((nearest.pos[0] - craft[0]) / d) * 200) / 1024, (384 + ((nearest.pos[1] - craft[1]) / d) * 200) / 768];
+          aims.push([frame, ...aim]);
+          return aim;
+        };
+        let area = null;
+        let last = 0;
+        Module.postMainLoop = () => {
+          // The time of the browser's frame, as its animation frames have it.
+          const now = document.timeline.currentTime;
+          const s = window.orrery.summary();
+          if (s.frame === last) return;  // the browser's frame came too early for the game's
+          last = s.frame;
+          const here = `${s.inGalaxy} ${s.area.seed}`;
+          if (area !== null && here !== area) {
+            entries.push(s.frame);
+            performance.mark('area-entry');
+          }
+          area = here;
+          log.push([now, s.frame, here]);
+          const ended = entries.length >= wanted && s.frame >= entries[wanted - 1] + after;
+          if (ended || s.frame >= limit) {
+            Module.postMainLoop = null;
+            Module.pauseMainLoop();
+            window.flown = { log, aims, entries, end: { frame: s.frame, bodiesHash: s.bodiesHash } };
+            resolve();
+            return;
+          }
+          if (s.frame < intro) return;
+          const aim = planned ? planned.get(s.frame) : s.frame % 9 === 0 ? aimFrom(s.frame) : null;
+          if (aim) Module._orrery_touch(aim[0], aim[1]);
+        };
+        Module.resumeMainLoop();
+      }),
+    plan,
+    wanted,
+    kIntroFrames,
+    kAfterLastEntry,
+    kFrameLimit,
+  );
+  return page.evaluate(() => ({ ...window.flown, sounds: window.soundLog }));
+}
+
+// The plan, in a browser of its own: the measured flight starts as fresh.
+let browser = await launchBrowser();
+const planned = await fly(await openPinned(browser), null);
+await browser.close();
+if (planned.entries.length < wanted) {
+  console.error(`the planned flight entered ${planned.entries.length} Areas of ${wanted} in ${kFrameLimit} frames`);
+  process.exit(1);
+}
+
+browser = await launchBrowser();
+const page = await openPinned(browser);
 if (traceFile) {
   await page.tracing.start({
     categories: ['toplevel', 'devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'blink',
       'blink.user_timing', 'gpu', 'cc', 'viz', 'webaudio', 'disabled-by-default-v8.gc'],
   });
 }
-
-const queries = [];  // when the benchmark read the summary, in the page's time
-let entries = 0;
-let area = null;
-const limit = Date.now() + wanted * 40000;
-while (entries < wanted && Date.now() < limit) {
-  const [from, to, s] = await page.evaluate(() => {
-    const start = performance.now();
-    const summary = window.orrery.summary(true);
-    return [start, performance.now(), summary];
-  });
-  queries.push([from, to]);
-  const now = `${s.inGalaxy} ${s.area.seed}`;
-  if (area !== null && now !== area) entries += 1;
-  area = now;
-  const craft = s.bodies[0].pos;
-  const targets = s.inGalaxy
-    ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate && !s.exploredStars.includes(b.index))
-    : s.bodies.filter((b) => b.sunMark);
-  if (targets.length === 0) break;
-  const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
-  const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
-  const d = Math.max(1, distance(nearest));
-  await page.mouse.move(512 + ((nearest.pos[0] - craft[0]) / d) * 200, 384 + ((nearest.pos[1] - craft[1]) / d) * 200);
-  await sleep(150);
-}
-await sleep(1000);
-const log = await page.evaluate(() => window.frameLog);
+const flown = await fly(page, planned.aims);
 if (traceFile) fs.writeFileSync(traceFile, Buffer.from(await page.tracing.stop()));
-// [length, end, whether the Area changed, whether the benchmark's query ran in it]
-const intervals = log.slice(1).map((f, i) => [
-  f[0] - log[i][0],
-  f[0],
-  f[1] !== log[i][1],
-  queries.some(([from, to]) => from < f[0] && to > log[i][0]),
-]);
-// The longest frame within a second of a moment, leaving out or counting the
-// frames a query of the benchmark's held up.
-const longestNear = (t, counted) =>
-  Math.max(0, ...intervals.filter((f) => Math.abs(f[1] - t) <= 1000 && counted(f)).map((f) => f[0]));
-const entryTimes = intervals.filter((f) => f[2]).map((f) => f[1]);
+await browser.close();
+await server.close();
+if (JSON.stringify([flown.entries, flown.end]) !== JSON.stringify([planned.entries, planned.end])) {
+  console.error(`the measured flight went otherwise than the planned one: entries ${flown.entries} at the end ` +
+    `${JSON.stringify(flown.end)}, planned ${planned.entries} and ${JSON.stringify(planned.end)}`);
+  process.exit(1);
+}
+
+// [length, end] of each interval between two of the game's frames.
+const { log } = flown;
+const intervals = log.slice(1).map((f, i) => [f[0] - log[i][0], f[0]]);
+const near = (list, t) => list.filter((x) => Math.abs(x[1] - t) <= 1000);
+const longestNear = (t) => Math.max(0, ...near(intervals, t).map((f) => f[0]));
+const entryTimes = flown.entries.map((frame) => log.find((f) => f[1] === frame)[0]);
+// The sounds the worker was asked to make within a second of each entry
+// (the page hands over the ones it kept without asking).
+const asked = flown.sounds.filter(([, name]) => name !== null).map(([t, name]) => [name, t]);
 // The same measure in the flight between Areas, at moments two seconds apart
 // and two seconds or more from any entry: what the machine's frames do
 // anyway, to tell an entry's own hitch from them.
 const calm = [];
-for (let t = intervals[0][1] + 1000; t < intervals[intervals.length - 1][1] - 1000; t += 2000) {
+const flightStart = log.find((f) => f[1] >= kIntroFrames)[0];
+for (let t = flightStart + 1000; t < intervals[intervals.length - 1][1] - 1000; t += 2000) {
   if (entryTimes.every((e) => Math.abs(e - t) >= 2000)) calm.push(t);
 }
 const sorted = intervals.map((f) => f[0]).sort((a, b) => a - b);
 const show = (list) => list.map((m) => m.toFixed(0)).join(' ');
-const player = entryTimes.map((t) => longestNear(t, (f) => !f[3]));
-console.log(`${player.length} Area entries; the longest frame within a second of each (ms):`);
-console.log(`${show(player)} (worst ${Math.max(...player).toFixed(0)})`);
-console.log(
-  `counting the frames the benchmark's own summary queries held up: ${show(entryTimes.map((t) => longestNear(t, () => true)))}`,
-);
-const between = calm.map((t) => longestNear(t, (f) => !f[3])).sort((a, b) => a - b);
+const longest = entryTimes.map(longestNear);
+console.log(`${longest.length} Area entries (frames ${flown.entries.join(' ')}); the longest frame within a second of each (ms):`);
+console.log(`${show(longest)} (worst ${Math.max(...longest).toFixed(0)})`);
+console.log(`sounds the worker made for each: ${entryTimes.map((t) => near(asked, t).length).join(' ')}`);
+const between = calm.map(longestNear).sort((a, b) => a - b);
 if (between.length > 0) {
   console.log(
     `between Areas, the same at ${between.length} moments: median ${between[between.length >> 1].toFixed(0)}, ` +
       `worst ${between[between.length - 1].toFixed(0)}; ${show(between)}`,
   );
 }
-console.log(
-  `median frame ${sorted[sorted.length >> 1].toFixed(1)} ms over ${sorted.length} frames, ` +
-    `${intervals.filter((f) => f[3]).length} of them with a query`,
-);
-await browser.close();
-await server.close();
+console.log(`median frame ${sorted[sorted.length >> 1].toFixed(1)} ms over ${sorted.length} frames`);

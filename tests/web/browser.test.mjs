@@ -91,9 +91,10 @@ after(async () => {
 // Opens the page; collects what it says on the console and what it fails to
 // load; waits for its first frame. Puppeteer's own calls into the page count
 // as the player's gesture; untouched, the wait is made without one, and
-// quietly(expression) reads the page so too.
-async function openGame(query = `?seed=${kSeed}`, { untouched = false } = {}) {
+// quietly(expression) reads the page so too. prepare(page) runs first.
+async function openGame(query = `?seed=${kSeed}`, { untouched = false, prepare = null } = {}) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   await page.setViewport({ width: 1024, height: 768 });
   const problems = [];
   const notices = [];
@@ -422,6 +423,100 @@ describe('the browser build', () => {
     // The intro plays from the start: its loudest moment in two seconds.
     const loudest = await loudestSample(page, 20);
     assert.ok(loudest > 0.01, `loudest sample ${loudest}`);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('a sound played again is the one the page kept: back in the galaxy its music is heard, made once', async () => {
+    const { page, problems } = await openGame(`?seed=${kSeed}`, {
+      prepare: (p) =>
+        p.evaluateOnNewDocument(() => {
+          // What the page asks its sound worker for. The intro is answered at
+          // once as a sound that could not be made, so that it counts as over
+          // and every Area starts its music.
+          window.soundsAsked = [];
+          const PageWorker = Worker;
+          window.Worker = class extends PageWorker {
+            constructor(url, options) {
+              super(url, options);
+              if (!String(url).includes('sound-worker')) return;
+              const post = this.postMessage.bind(this);
+              this.postMessage = (message, transfer) => {
+                if (!message || !message.name) return post(message, transfer);
+                window.soundsAsked.push(message.name);
+                if (message.name !== 'introVORNAL.wav') return post(message, transfer);
+                const data = { id: message.id, name: message.name, samples: new Float32Array(0), rate: 44100 };
+                setTimeout(() => this.dispatchEvent(new MessageEvent('message', { data })), 0);
+              };
+            }
+          };
+          // The clock goes by the frames, which hold after the first.
+          addEventListener('DOMContentLoaded', () => {
+            const started = Module.onRuntimeInitialized;
+            Module.onRuntimeInitialized = () => {
+              Module._orrery_pin_clock();
+              started();
+            };
+            Module.postMainLoop = () => {
+              if (window.orrery.firstFrameMs === null) return;
+              Module.postMainLoop = null;
+              Module.pauseMainLoop();
+            };
+          });
+        }),
+    });
+    await clickToStart(page);
+    // Into the nearest star, then out by its nearest sun, aiming after each
+    // of the game's frames; the frames hold once the galaxy is back.
+    await page.evaluate(() => {
+      let areas = 0;
+      let area = null;
+      let last = 0;
+      Module.postMainLoop = () => {
+        const s = window.orrery.summary(true);
+        if (s.frame === last) return;
+        last = s.frame;
+        const here = `${s.inGalaxy} ${s.area.seed}`;
+        if (area !== null && here !== area) areas += 1;
+        area = here;
+        if (areas === 2) {
+          Module.postMainLoop = null;
+          Module.pauseMainLoop();
+          window.backAt = { frame: s.frame, asked: window.soundsAsked.slice() };
+          return;
+        }
+        const craft = s.bodies[0].pos;
+        const targets = s.inGalaxy
+          ? s.bodies.filter((b) => b.team === -2 && b.name.trim() !== '' && !b.gate)
+          : s.bodies.filter((b) => b.sunMark);
+        const distance = (b) => Math.hypot(b.pos[0] - craft[0], b.pos[1] - craft[1]);
+        const nearest = targets.reduce((a, b) => (distance(a) < distance(b) ? a : b));
+        const d = Math.max(1, distance(nearest));
+        Module._orrery_touch((512 + ((nearest.pos[0] - craft[0]) / d) * 200) / 1024,
+          (384 + ((nearest.pos[1] - craft[1]) / d) * 200) / 768);
+      };
+      Module.resumeMainLoop();
+    });
+    // Bounded by the game's frames; the clock only bounds a hang.
+    const hang = Date.now() + 300000;
+    let back;
+    while (!(back = await page.evaluate(() => window.backAt))) {
+      assert.ok((await summary(page)).frame < 3000, 'not back in the galaxy by frame 3000');
+      assert.ok(Date.now() < hang, 'not back in the galaxy in five minutes');
+      await sleep(200);
+    }
+    const beats = (names) => names.filter((name) => name.startsWith('beat140'));
+    assert.ok(back.asked.includes('leaving1.wav') && beats(back.asked).length === 2,
+      `the galaxy's music and the star's beat asked for: ${back.asked.join(' ')}`);
+    // The galaxy's beat and lead come back without the worker: what is
+    // heard once the star's music has faded is the page's kept sounds.
+    await sleep(500);
+    const loudest = await loudestSample(page, 10);
+    const asked = await page.evaluate(() => window.soundsAsked);
+    assert.deepEqual(asked, back.asked, `asked for again: ${asked.slice(back.asked.length).join(' ')}`);
+    assert.equal(new Set(asked).size, asked.length, `a sound made twice: ${asked.join(' ')}`);
+    assert.ok(loudest > 0.01, `loudest sample back in the galaxy ${loudest}`);
+    console.log(`# back in the galaxy at frame ${back.frame}; the worker made ${asked.join(' ')}`);
     assert.deepEqual(problems, []);
     await page.close();
   });

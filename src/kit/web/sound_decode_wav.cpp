@@ -65,11 +65,49 @@ namespace {
 // stalls the page), then handed to the game through orrery_sound_made: the
 // game's thread touches no sample. The worker gets the samples' memory back
 // for its next sound.
+//
+// The page keeps the sounds it was handed last, up to kKeptBytes of them:
+// the galaxy's music comes back whenever the player does, and the cues at
+// every new game, and a sound kept is handed over in the next task instead
+// of taking the worker a core for a tenth of a second again.
 EM_JS(void, askWorker, (const char* name, int ticket), {
     if (!Module.soundWorker) {
         const worker = new Worker('sound-worker.js');
         const sliceLength = 32768;
-        const arrived = [];  // in order: {id, samples, rate, audio, done}
+        const arrived = [];  // in order: {id, name, samples, rate, audio, done}
+        const kKeptBytes = 32 * 1024 * 1024;
+        const kept = new Map();  // name -> audio buffer, the least recently asked for first
+        let keptBytes = 0;
+        const bytesOf = function(audio) { return audio.length * audio.numberOfChannels * 4; };
+        const keep = function(name, audio) {
+            if (kept.has(name) || bytesOf(audio) > kKeptBytes) return;
+            kept.set(name, audio);
+            keptBytes += bytesOf(audio);
+            while (keptBytes > kKeptBytes) {
+                const oldest = kept.keys().next().value;
+                keptBytes -= bytesOf(kept.get(oldest));
+                kept.delete(oldest);
+            }
+        };
+        const handOver = function(id, audio) {
+            Module.arrivedSound = audio;
+            try {
+                Module['_orrery_sound_made'](id, audio ? 1 : 0);
+            } finally {
+                Module.arrivedSound = null;
+            }
+        };
+        // A sound kept: handed over in a task of its own, as a made one is,
+        // and now the most recently asked for.
+        Module.keptSound = function(request) {
+            const audio = kept.get(request.name);
+            if (!audio) return false;
+            kept.delete(request.name);
+            kept.set(request.name, audio);
+            const later = function() { handOver(request.id, audio); };
+            setTimeout(later, 0);
+            return true;
+        };
         const copySlice = function() {
             const sound = arrived[0];
             // Plain property reads: this Emscripten's optimiser drops destructuring.
@@ -90,18 +128,21 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
             if (sound.done == samples.length) {
                 arrived.shift();
                 worker.postMessage({reuse : samples.buffer}, [samples.buffer]);
-                Module.arrivedSound = sound.audio;
-                try {
-                    Module['_orrery_sound_made'](sound.id, sound.audio ? 1 : 0);
-                } finally {
-                    Module.arrivedSound = null;
-                }
+                if (sound.audio) keep(sound.name, sound.audio);
+                handOver(sound.id, sound.audio);
             }
             if (arrived.length > 0) setTimeout(copySlice, 0);
         };
         worker.onmessage = function(event) {
             const data = event.data;
-            arrived.push({id : data.id, samples : data.samples, rate : data.rate, audio : null, done : 0});
+            arrived.push({
+                id : data.id,
+                name : data.name,
+                samples : data.samples,
+                rate : data.rate,
+                audio : null,
+                done : 0
+            });
             if (arrived.length == 1) setTimeout(copySlice, 0);
         };
         Module.soundWorker = worker;
@@ -129,6 +170,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
         }
     }
     const request = {id : ticket, name : UTF8ToString(name)};
+    if (Module.keptSound(request)) return;
     if (Module.soundsHeld)
         Module.soundsHeld.push(request);
     else
