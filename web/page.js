@@ -194,10 +194,13 @@
     });
   }
 
-  // The game's code and data load once the page has shown its notice (the
-  // frame after the first), so that a slow phone shows something at once; a
-  // page that paints nothing (a tab opened behind the others) loads them all
-  // the same.
+  // The game's code and data load once the page has shown its notice, so
+  // that a slow phone shows something at once: once the browser says the
+  // notice is on the screen, where it tells first paints (a frame can reach
+  // the screen well after it was drawn, and megabytes asked for before then
+  // would compete with it), else after the frame after the first. A page
+  // that paints nothing (a tab opened behind the others) loads them all the
+  // same.
   let loading = false;
   function loadGame() {
     if (loading) return;
@@ -207,6 +210,14 @@
     script.src = 'orrery-drift.js';
     document.body.appendChild(script);
   }
-  requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(loadGame, 0)));
+  if (typeof PerformanceObserver !== 'undefined' && (PerformanceObserver.supportedEntryTypes || []).includes('paint')) {
+    new PerformanceObserver((list, observer) => {
+      if (!list.getEntries().some((entry) => entry.name === 'first-contentful-paint')) return;
+      observer.disconnect();
+      setTimeout(loadGame, 0);
+    }).observe({ type: 'paint', buffered: true });
+  } else {
+    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(loadGame, 0)));
+  }
   setTimeout(loadGame, 1000);
 })();

@@ -5,7 +5,7 @@
 #include "game/area_entry.h"
 
 #include <algorithm>
-#include <sstream>
+#include <cstdio>
 #include <vector>
 
 #include "game/globals.h"
@@ -81,10 +81,13 @@ int32_t companionBirthPeriod(int32_t draw, float level) {
     return std::max(5, truncated(static_cast<float>(d) - level));
 }
 
+// As a stream writes a float by default: six significant digits, printf's
+// %g. A stream would be the first one the game makes, and the browser's C++
+// library builds its locale for that, a frame's worth of time.
 std::string levelText(float level) {
-    std::ostringstream text;
-    text << level;
-    return text.str();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(level));
+    return text;
 }
 
 void ofApp::enterArea(int32_t seed, float level) {

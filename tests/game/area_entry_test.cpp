@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,19 @@ TEST(AreaEntry, EachCompanionLogsTheLevelAtNoticeLevel) {
     EXPECT_EQ(levelText(1.0f), "1");
     EXPECT_EQ(levelText(2.5f), "2.5");
     EXPECT_EQ(levelText(4.0f), "4");
+    // As a stream writes a float, across the levels a long game reaches and
+    // beyond, where six digits and exponents begin.
+    for (const float level : {1.1f, 0.1f, 3.14159274f, 10.9f, 123456.7f, 1234567.0f, 1e-5f, -2.75f, 1e30f}) {
+        std::ostringstream stream;
+        stream << level;
+        EXPECT_EQ(levelText(level), stream.str()) << level;
+    }
+    for (int k = 0; k < 2000; ++k) {
+        const float level = 1.0f + 0.05f * static_cast<float>(k);
+        std::ostringstream stream;
+        stream << level;
+        ASSERT_EQ(levelText(level), stream.str()) << level;
+    }
 
     auto app = startGame(111);
     kit::headless::clearRecords();
