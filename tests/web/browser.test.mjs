@@ -416,10 +416,14 @@ describe('the browser build', () => {
     assert.equal(await quietly('navigator.userActivation.hasBeenActive'), false);
     assert.equal(await quietly('window.orreryAudio === undefined'), true, 'the page\'s audio opened before the click');
     assert.ok((await quietly('Module.soundsHeld.length')) > 0, 'no sound waits for the click');
+    // Nor is the sound worker started, its code fetched and compiled.
+    const workerLoaded = `performance.getEntriesByType('resource').some((e) => e.name.endsWith('/sound-worker.js'))`;
+    assert.equal(await quietly(workerLoaded), false, 'the sound worker started before the click');
     await clickToStart(page);
     await page.waitForFunction(() => window.orreryAudio && window.orreryAudio.state === 'running', {
       timeout: 30000,
     });
+    assert.equal(await quietly(workerLoaded), true, 'the sound worker\'s script is not in the page\'s resources');
     // The intro plays from the start: its loudest moment in two seconds.
     const loudest = await loudestSample(page, 20);
     assert.ok(loudest > 0.01, `loudest sample ${loudest}`);

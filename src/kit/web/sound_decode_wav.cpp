@@ -71,8 +71,8 @@ namespace {
 // every new game, and a sound kept is handed over in the next task instead
 // of taking the worker a core for a tenth of a second again.
 EM_JS(void, askWorker, (const char* name, int ticket), {
-    if (!Module.soundWorker) {
-        const worker = new Worker('sound-worker.js');
+    if (!Module.makeSound) {
+        let worker = null;  // started with the first sound it is asked for
         const sliceLength = 32768;
         const arrived = [];  // in order: {id, name, samples, rate, audio, done}
         const kKeptBytes = 32 * 1024 * 1024;
@@ -133,7 +133,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
             }
             if (arrived.length > 0) setTimeout(copySlice, 0);
         };
-        worker.onmessage = function(event) {
+        const arrive = function(event) {
             const data = event.data;
             arrived.push({
                 id : data.id,
@@ -145,7 +145,16 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
             });
             if (arrived.length == 1) setTimeout(copySlice, 0);
         };
-        Module.soundWorker = worker;
+        // The worker starts (its thread, its code fetched and compiled) only
+        // for the first sound that may be made: a page nobody touches makes
+        // none, and spends nothing on them while it loads.
+        Module.makeSound = function(request) {
+            if (!worker) {
+                worker = new Worker('sound-worker.js');
+                worker.onmessage = arrive;
+            }
+            worker.postMessage(request);
+        };
         // Sounds are made once the page may play them, after the player's
         // first click, tap or key (before it a browser starts no audio): the
         // first sound to arrive opens the page's audio, which takes a slow
@@ -162,7 +171,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
                 for (let i = 0; i < kinds.length; i++) removeEventListener(kinds[i], later, true);
                 const held = Module.soundsHeld;
                 Module.soundsHeld = null;
-                for (let i = 0; i < held.length; i++) worker.postMessage(held[i]);
+                for (let i = 0; i < held.length; i++) Module.makeSound(held[i]);
             };
             // The page counts the gesture once its handlers have run.
             const later = function() { setTimeout(release, 0); };
@@ -174,7 +183,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
     if (Module.soundsHeld)
         Module.soundsHeld.push(request);
     else
-        Module.soundWorker.postMessage(request);
+        Module.makeSound(request);
 });
 }  // namespace
 
