@@ -29,7 +29,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, serve } from '../../tests/web/harness.mjs';
+import { launchBrowser, pinClockAndHoldFirstFrame, serve, watchSoundWorker } from '../../tests/web/harness.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const args = process.argv.slice(2);
@@ -53,34 +53,8 @@ const server = await serve(webDir);
 async function openPinned(browser) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1024, height: 768 });
-  await page.evaluateOnNewDocument(() => {
-    window.soundLog = [];  // [page time, name or null for an answer]
-    const PageWorker = Worker;
-    window.Worker = class extends PageWorker {
-      constructor(url, options) {
-        super(url, options);
-        if (!String(url).includes('sound-worker')) return;
-        const post = this.postMessage.bind(this);
-        this.postMessage = (message, transfer) => {
-          if (message && message.name) window.soundLog.push([performance.now(), message.name]);
-          post(message, transfer);
-        };
-        this.addEventListener('message', () => window.soundLog.push([performance.now(), null]));
-      }
-    };
-    addEventListener('DOMContentLoaded', () => {
-      const started = Module.onRuntimeInitialized;
-      Module.onRuntimeInitialized = () => {
-        Module._orrery_pin_clock();
-        started();
-      };
-      Module.postMainLoop = () => {
-        if (window.orrery.firstFrameMs === null) return;
-        Module.postMainLoop = null;
-        Module.pauseMainLoop();
-      };
-    });
-  });
+  await watchSoundWorker(page);
+  await pinClockAndHoldFirstFrame(page);
   await page.goto(`${server.url}/?seed=7`);
   await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
   // At the window's centre, where the craft is: it stays still until the

@@ -17,7 +17,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
-import { launchBrowser, loudestSample, serve } from './harness.mjs';
+import { launchBrowser, loudestSample, pinClockAndHoldFirstFrame, serve, watchSoundWorker } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -433,46 +433,18 @@ describe('the browser build', () => {
 
   test('a sound played again is the one the page kept: back in the galaxy its music is heard, made once', async () => {
     const { page, problems } = await openGame(`?seed=${kSeed}`, {
-      prepare: (p) =>
-        p.evaluateOnNewDocument(() => {
-          // What the page asks its sound worker for. The intro is answered at
-          // once as a sound that could not be made, so that it counts as over
-          // and every Area starts its music.
-          window.soundsAsked = [];
-          const PageWorker = Worker;
-          window.Worker = class extends PageWorker {
-            constructor(url, options) {
-              super(url, options);
-              if (!String(url).includes('sound-worker')) return;
-              const post = this.postMessage.bind(this);
-              this.postMessage = (message, transfer) => {
-                if (!message || !message.name) return post(message, transfer);
-                window.soundsAsked.push(message.name);
-                if (message.name !== 'introVORNAL.wav') return post(message, transfer);
-                const data = { id: message.id, name: message.name, samples: new Float32Array(0), rate: 44100 };
-                setTimeout(() => this.dispatchEvent(new MessageEvent('message', { data })), 0);
-              };
-            }
-          };
-          // The clock goes by the frames, which hold after the first.
-          addEventListener('DOMContentLoaded', () => {
-            const started = Module.onRuntimeInitialized;
-            Module.onRuntimeInitialized = () => {
-              Module._orrery_pin_clock();
-              started();
-            };
-            Module.postMainLoop = () => {
-              if (window.orrery.firstFrameMs === null) return;
-              Module.postMainLoop = null;
-              Module.pauseMainLoop();
-            };
-          });
-        }),
+      // The intro is answered at once as a sound that could not be made, so
+      // that it counts as over and every Area starts its music.
+      prepare: async (p) => {
+        await watchSoundWorker(p, ['introVORNAL.wav']);
+        await pinClockAndHoldFirstFrame(p);
+      },
     });
     await clickToStart(page);
     // Into the nearest star, then out by its nearest sun, aiming after each
     // of the game's frames; the frames hold once the galaxy is back.
     await page.evaluate(() => {
+      window.asked = () => window.soundLog.filter(([, name]) => name !== null).map(([, name]) => name);
       let areas = 0;
       let area = null;
       let last = 0;
@@ -486,7 +458,7 @@ describe('the browser build', () => {
         if (areas === 2) {
           Module.postMainLoop = null;
           Module.pauseMainLoop();
-          window.backAt = { frame: s.frame, asked: window.soundsAsked.slice() };
+          window.backAt = { frame: s.frame, asked: asked() };
           return;
         }
         const craft = s.bodies[0].pos;
@@ -516,7 +488,7 @@ describe('the browser build', () => {
     // heard once the star's music has faded is the page's kept sounds.
     await sleep(500);
     const loudest = await loudestSample(page, 10);
-    const asked = await page.evaluate(() => window.soundsAsked);
+    const asked = await page.evaluate(() => window.asked());
     assert.deepEqual(asked, back.asked, `asked for again: ${asked.slice(back.asked.length).join(' ')}`);
     assert.equal(new Set(asked).size, asked.length, `a sound made twice: ${asked.join(' ')}`);
     assert.ok(loudest > 0.01, `loudest sample back in the galaxy ${loudest}`);

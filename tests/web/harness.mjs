@@ -111,3 +111,52 @@ export async function loudestSample(page, readings) {
   }
   return loudest;
 }
+
+// From the game's start its clock moves on by exactly 1000 / 60 ms with each
+// frame, whatever the browser's clock does, and the page's frames hold after
+// the first: from there a run follows from its seed, its input and its
+// frames alone. For a page not yet opened.
+export function pinClockAndHoldFirstFrame(page) {
+  return page.evaluateOnNewDocument(() => {
+    // The page's script has made Module by now, and the game's code comes
+    // only after the page has shown itself.
+    addEventListener('DOMContentLoaded', () => {
+      const started = Module.onRuntimeInitialized;
+      Module.onRuntimeInitialized = () => {
+        Module._orrery_pin_clock();
+        started();
+      };
+      Module.postMainLoop = () => {
+        if (window.orrery.firstFrameMs === null) return;
+        Module.postMainLoop = null;
+        Module.pauseMainLoop();
+      };
+    });
+  });
+}
+
+// Keeps what the page asks its sound worker for in window.soundLog: [page
+// time, name] for each sound asked for, [page time, null] for each answer.
+// The names in unmade are answered at once as sounds that could not be
+// made. For a page not yet opened.
+export function watchSoundWorker(page, unmade = []) {
+  return page.evaluateOnNewDocument((unmade) => {
+    window.soundLog = [];
+    const PageWorker = Worker;
+    window.Worker = class extends PageWorker {
+      constructor(url, options) {
+        super(url, options);
+        if (!String(url).includes('sound-worker')) return;
+        const post = this.postMessage.bind(this);
+        this.postMessage = (message, transfer) => {
+          if (!message || !message.name) return post(message, transfer);
+          window.soundLog.push([performance.now(), message.name]);
+          if (!unmade.includes(message.name)) return post(message, transfer);
+          const data = { id: message.id, name: message.name, samples: new Float32Array(0), rate: 44100 };
+          setTimeout(() => this.dispatchEvent(new MessageEvent('message', { data })), 0);
+        };
+        this.addEventListener('message', () => window.soundLog.push([performance.now(), null]));
+      }
+    };
+  }, unmade);
+}
