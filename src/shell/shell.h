@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/ofApp.h"
 #include "kit/font.h"
@@ -19,8 +20,16 @@ struct ShellState {
     bool storeFailed = false;  // a write failed (said once in the log)
     bool muted = false;        // silent now (--mute silences one run without the setting)
     bool overlay = true;       // draws its notes over the frame (the runner: none)
-    // The restart's word where the craft is destroyed.
+    // The words for the player's way of playing: the first start's card of
+    // the controls, the restart's word where the craft is destroyed, and
+    // how to go on from a pause.
+    std::vector<std::string> cardLines = {
+        "move the mouse: your craft heads for the pointer",
+        "touch stars to enter them, suns to leave, companions to gather",
+        "p pause    m mute    - = volume    f g full screen    Esc quit",
+    };
     std::string restartWord = "release space to begin again, or wait: the game begins again by itself";
+    std::string goOnWord = "release p or click to go on";
     uint64_t levelShownAt = 0;  // wall clock when the level was last changed
     float levelMargin = 20;     // the level note's gap from the right edge (a page's control may stand there)
     bool levelShowing = false;

@@ -8,6 +8,7 @@
 
 #include "kit/recording.h"
 #include "shell/shell.h"
+#include "shell/wrap_text.h"
 
 namespace {
 
@@ -24,13 +25,25 @@ int fadeAlpha(uint64_t now, uint64_t fadeFrom, uint64_t fadeMs) {
     return static_cast<int>(255 * (fadeMs - into) / fadeMs);
 }
 
-void centredLine(const ofTrueTypeFont& font, const std::string& text, float y, int alpha) {
-    const float width = font.isLoaded() ? font.stringWidth(text) : 0.0f;
-    const float x = (static_cast<float>(kit::windowWidth()) - width) * 0.5f;
-    kit::setColor(0, 0, 0, alpha * 3 / 5);
-    font.drawString(text, x + 1, y + 1);
-    kit::setColor(235, 235, 240, alpha);
-    font.drawString(text, x, y);
+constexpr float kLineGap = 28;
+constexpr float kBrokenLineGap = 22;  // within a text broken to fit: closer, so each still reads as one
+constexpr float kSideMargin = 16;
+
+// The text centred, broken into lines that fit the window with a margin on
+// either side; the y of the line after it.
+float centredText(const ofTrueTypeFont& font, const std::string& text, float y, int alpha) {
+    const auto windowWidth = static_cast<float>(kit::windowWidth());
+    const auto widthOf = [&font](const std::string& line) { return font.stringWidth(line); };
+    const std::vector<std::string> lines = wrapToWidth(text, windowWidth - 2 * kSideMargin, widthOf);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const float x = (windowWidth - font.stringWidth(lines[i])) * 0.5f;
+        const float at = y + kBrokenLineGap * static_cast<float>(i);
+        kit::setColor(0, 0, 0, alpha * 3 / 5);
+        font.drawString(lines[i], x + 1, at + 1);
+        kit::setColor(235, 235, 240, alpha);
+        font.drawString(lines[i], x, at);
+    }
+    return y + kBrokenLineGap * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1) + kLineGap;
 }
 
 // The level heard, a replay's included; the key that undoes a mute is the player's only.
@@ -38,12 +51,6 @@ std::string levelText(kit::OutputLevel level) {
     if (level.muted) return kit::recording::replaying() ? "muted" : "muted (m)";
     return "volume " + std::to_string(level.volume) + " %";
 }
-
-const std::vector<std::string> kCardLines = {
-    "move the mouse: your craft heads for the pointer",
-    "touch stars to enter them, suns to leave, companions to gather",
-    "p pause    m mute    - = volume    f g full screen    Esc quit",
-};
 
 }  // namespace
 
@@ -59,12 +66,11 @@ void Shell::drawOverlay() {
     if (kit::paused()) {
         kit::setColor(0, 0, 0, 140);
         kit::drawRectangle(0, 0, width, height);
-        centredLine(font, "paused", height * 0.5f, 255);
-        const char* howOn =
-            kit::recording::replaying() ? "paused here in the recording" : "release p or click to go on";
-        centredLine(font, howOn, height * 0.5f + 30, 200);
+        const float below = centredText(font, "paused", height * 0.5f, 255);
+        centredText(font, kit::recording::replaying() ? "paused here in the recording" : state.goOnWord,
+                    below + 2, 200);
     } else if (game_.bodies.size() > 0 && game_.bodies[0].size < 1) {
-        centredLine(font, state.restartWord, height * 0.75f, 170);
+        centredText(font, state.restartWord, height * 0.75f, 170);
     }
 
     if (state.cardShowing) {
@@ -74,10 +80,7 @@ void Shell::drawOverlay() {
             state.cardShowing = false;
         } else {
             float y = height * 0.3f;
-            for (const std::string& line : kCardLines) {
-                centredLine(font, line, y, alpha * 4 / 5);
-                y += 28;
-            }
+            for (const std::string& line : state.cardLines) y = centredText(font, line, y, alpha * 4 / 5);
             fading = true;
         }
     }

@@ -89,6 +89,26 @@ SettingsStore pageStorage() {
     return store;
 }
 
+// A phone or a tablet: the screen's main pointer is a finger, as the page's
+// own notice decides.
+EM_JS(int, playedByTouch, (), { return matchMedia('(pointer: coarse)').matches ? 1 : 0; });
+
+// The shell's words for a page: no Esc to quit here, and on a touch screen
+// a finger steers and the corner control holds the keys.
+void sayForThePage(ShellState& state) {
+    if (playedByTouch() == 0) {
+        state.cardLines.back() = "p pause    m mute    - = volume    f g full screen";
+        return;
+    }
+    state.cardLines = {
+        "drag a finger: your craft heads for it",
+        "fly into stars to enter them, suns to leave, companions to gather",
+        "the corner button: new game, pause, sound, full screen",
+    };
+    state.restartWord = "new game in the corner begins again, or wait: the game begins again by itself";
+    state.goOnWord = "tap to go on";
+}
+
 Shell* shell = nullptr;
 
 void replayEnded() {
@@ -167,6 +187,7 @@ int main(int argc, char** argv) {
     pageShell.state.hadFocus = true;
     // The page's corner control stands in the top right corner.
     pageShell.state.levelMargin = 64;
+    sayForThePage(pageShell.state);
     if (!replay) {
         const SettingsStore store = pageStorage();
         pageShell.keepSettings(store, loadSettings(store));

@@ -202,6 +202,45 @@ TEST(ShellNotes, AreDrawnOverTheFrameAndNeverByTheGame) {
                             [](const hl::DrawCall& c) { return c.kind == hl::DrawKind::Rectangle; }));
 }
 
+TEST(ShellNotes, FitAPhoneHeldUprightLosingNoWord) {
+    auto g = startShelled(3, true);
+    g.app->bodies[0].size = 0.5f;  // the restart's word shows too
+    g.shell->state.cardShowing = true;
+    g.shell->state.cardShownAt = kit::wallMillis();
+    const auto wordsOf = [](const std::vector<std::string>& lines) {
+        std::string words;
+        for (const std::string& line : lines) {
+            for (const char c : line) {
+                if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+            }
+            if (!words.empty() && words.back() != ' ') words += ' ';
+        }
+        return words;
+    };
+    // Drawn in this order: the restart's word, then the card.
+    std::vector<std::string> expected = {g.shell->state.restartWord};
+    expected.insert(expected.end(), g.shell->state.cardLines.begin(), g.shell->state.cardLines.end());
+
+    for (const int width : {1024, 390}) {
+        hl::setWindowSize(width, 844);
+        hl::clearRecords();
+        g.shell->draw();
+        std::vector<std::string> drawn;
+        for (const hl::DrawCall& c : hl::drawCalls()) {
+            if (c.kind != hl::DrawKind::FontText || c.color.r != 235) continue;  // not the shadows
+            drawn.push_back(c.text);
+            EXPECT_GE(c.x, 0.0f) << c.text;
+            EXPECT_LE(c.x + g.shell->font.stringWidth(c.text), static_cast<float>(width)) << c.text;
+        }
+        EXPECT_EQ(wordsOf(drawn), wordsOf(expected)) << width;
+        if (width == 1024) {
+            EXPECT_EQ(drawn.size(), expected.size()) << "a wide window breaks no line";
+        } else {
+            EXPECT_GT(drawn.size(), expected.size());
+        }
+    }
+}
+
 TEST(ShellNotes, LeaveTheGamesDrawingStateAsItWas) {
     // Two frames of a game with a destroyed craft, with and without the notes:
     // the second frame's game drawing must be the same call for call.
