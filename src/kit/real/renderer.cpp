@@ -57,23 +57,31 @@ struct Piece {
 // the texture fetches it saves outweigh the cost of another draw call.
 constexpr float kOwnDrawCallArea = 2048;
 
+// A shader program and, until its status has been asked for, its shaders.
+struct Program {
+    GLuint program = 0, vertex = 0, fragment = 0;
+};
+
 struct Renderer {
-    bool ready = false;                   // a context exists and is set up
-    Pool<Vertex> batch;                   // vertices waiting for the next draw call
-    Pool<Index> indices;                  // their triangles, three indices each
-    Pool<Vertex> scratch;                 // where drawing goes while there is no context
-    Pool<Index> scratchIndices;           // likewise for indices
-    unsigned batchTexture = 0;            // texture of the waiting vertices
-    bool batchTextured = false;           // whether any waiting vertex needs batchTexture
-    size_t primitiveStart = 0;            // where the vertices of the primitive being drawn begin
-    size_t primitiveIndexStart = 0;       // where its indices begin
-    std::vector<Index> clipped;           // a primitive's indices after cutting to the window
-    unsigned boundTexture = 0;            // texture bound in OpenGL
-    bool texturing = false;               // whether the textured program is in use
-    GLuint solidProgram = 0;              // colour from the vertices alone
-    GLuint textProgram = 0;               // the same, times the texture's alpha
-    GLint solidView = -1, textView = -1;  // their window-to-clip-space uniforms
-    GLuint vertexBuffer = 0;              // the batch as it goes to WebGL
+    bool ready = false;              // a context exists and is set up
+    Pool<Vertex> batch;              // vertices waiting for the next draw call
+    Pool<Index> indices;             // their triangles, three indices each
+    Pool<Vertex> scratch;            // where drawing goes while there is no context
+    Pool<Index> scratchIndices;      // likewise for indices
+    unsigned batchTexture = 0;       // texture of the waiting vertices
+    bool batchTextured = false;      // whether any waiting vertex needs batchTexture
+    size_t primitiveStart = 0;       // where the vertices of the primitive being drawn begin
+    size_t primitiveIndexStart = 0;  // where its indices begin
+    std::vector<Index> clipped;      // a primitive's indices after cutting to the window
+    unsigned boundTexture = 0;       // texture bound in OpenGL
+    // The program in use: 0 solid, 1 text, -1 none yet. The first draw
+    // chooses, so that a WebGL context, which waits for a program to be
+    // linked when it is first used, gives the GPU process until then.
+    int programInUse = -1;
+    Program solid;                            // colour from the vertices alone
+    Program text;                             // the same, times the texture's alpha
+    bool statusKnown = false, built = false;  // whether the programs were built, once asked
+    GLuint vertexBuffer = 0;                  // the batch as it goes to WebGL
     GLuint indexBuffer = 0;
     bool oneCallPerPrimitive = false;  // the unbatched mode
     bool drawCallsLeftOut = false;     // everything but the draw calls, for measuring
@@ -123,11 +131,14 @@ void releaseTexture(unsigned texture) {
 }
 
 // ---- the shader pair ----
-// Vertices arrive in window pixels; the view uniform maps them to clip space
-// (x from 0 to the width, y from the top down), as an orthographic camera
-// over the window would.
+// Vertices arrive in window pixels; view maps them to clip space (x from 0
+// to the width, y from the top down), as an orthographic camera over the
+// window would. It is an attribute with no array, one value for every
+// vertex, rather than a uniform: the programs then need no uniform looked
+// up, and on WebGL each look-up waits for the GPU process to have compiled
+// and linked them. The atlas is texture unit 0, where a sampler starts.
 constexpr const char* kVertexShader = R"(
-uniform vec4 view;  // scale x, scale y, offset x, offset y
+attribute vec4 view;  // scale x, scale y, offset x, offset y
 attribute vec2 position;
 attribute vec2 texCoord;
 attribute vec4 color;
@@ -163,71 +174,76 @@ constexpr const char* kFragmentHeader = "#version 120\n";
 #endif
 
 // Attribute slots, bound before linking so both programs share them.
-enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2, kView = 3 };
 
 GLuint compileShader(GLenum kind, const char* header, const char* body) {
     const GLuint shader = glCreateShader(kind);
     const char* sources[2] = {header, body};
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char info[1024] = {};
-        glGetShaderInfoLog(shader, sizeof info, nullptr, info);
-        logError(std::string("renderer: a shader does not compile: ") + info);
-        glDeleteShader(shader);
-        return 0;
-    }
     return shader;
 }
 
-GLuint linkProgram(const char* fragmentBody) {
-    const GLuint vertex = compileShader(GL_VERTEX_SHADER, kVertexHeader, kVertexShader);
-    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentHeader, fragmentBody);
-    GLuint program = 0;
-    if (vertex != 0 && fragment != 0) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glBindAttribLocation(program, kPosition, "position");
-        glBindAttribLocation(program, kTexCoord, "texCoord");
-        glBindAttribLocation(program, kColor, "color");
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char info[1024] = {};
-            glGetProgramInfoLog(program, sizeof info, nullptr, info);
-            logError(std::string("renderer: the shaders do not link: ") + info);
-            glDeleteProgram(program);
-            program = 0;
-        }
+// Compiles and links, asking nothing: on WebGL every question about a
+// shader waits until the GPU process has compiled it.
+Program startProgram(const char* fragmentBody) {
+    Program p;
+    p.vertex = compileShader(GL_VERTEX_SHADER, kVertexHeader, kVertexShader);
+    p.fragment = compileShader(GL_FRAGMENT_SHADER, kFragmentHeader, fragmentBody);
+    p.program = glCreateProgram();
+    glAttachShader(p.program, p.vertex);
+    glAttachShader(p.program, p.fragment);
+    glBindAttribLocation(p.program, kPosition, "position");
+    glBindAttribLocation(p.program, kTexCoord, "texCoord");
+    glBindAttribLocation(p.program, kColor, "color");
+    glBindAttribLocation(p.program, kView, "view");
+    glLinkProgram(p.program);
+    return p;
+}
+
+bool shaderCompiled(GLuint shader) {
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return true;
+    char info[1024] = {};
+    glGetShaderInfoLog(shader, sizeof info, nullptr, info);
+    logError(std::string("renderer: a shader does not compile: ") + info);
+    return false;
+}
+
+// Whether the program was built, the reason logged where not. Its shaders
+// go: the program keeps what it needs of them.
+bool programBuilt(Program& p) {
+    // WebGL knows a used program's link status without asking the GPU
+    // process; the shaders are asked about only when it failed.
+    GLint linked = GL_FALSE;
+    glGetProgramiv(p.program, GL_LINK_STATUS, &linked);
+    const bool built = linked == GL_TRUE;
+    if (!built && shaderCompiled(p.vertex) && shaderCompiled(p.fragment)) {
+        char info[1024] = {};
+        glGetProgramInfoLog(p.program, sizeof info, nullptr, info);
+        logError(std::string("renderer: the shaders do not link: ") + info);
     }
-    // The program keeps what it needs of them.
-    if (vertex != 0) glDeleteShader(vertex);
-    if (fragment != 0) glDeleteShader(fragment);
-    return program;
+    glDeleteShader(p.vertex);
+    glDeleteShader(p.fragment);
+    p.vertex = p.fragment = 0;
+    return built;
 }
 
 void useProgram(bool textured) {
     auto& r = rs();
-    glUseProgram(textured ? r.textProgram : r.solidProgram);
-    r.texturing = textured;
+    glUseProgram(textured ? r.text.program : r.solid.program);
+    r.programInUse = textured ? 1 : 0;
 }
 
 // Maps window pixels to clip space in both programs.
-void setViewUniforms() {
+void setView() {
     auto& r = rs();
     // An offscreen framebuffer is drawn top row first, as the window's is
     // in memory, so the rasteriser meets every edge as it does in the window.
     const GLfloat flip = r.target != 0 ? -1.0f : 1.0f;
     const GLfloat scaleX = 2.0f / r.viewWidth, scaleY = -2.0f * flip / r.viewHeight;
-    glUseProgram(r.textProgram);
-    glUniform4f(r.textView, scaleX, scaleY, -1.0f, flip);
-    glUseProgram(r.solidProgram);
-    glUniform4f(r.solidView, scaleX, scaleY, -1.0f, flip);
-    useProgram(r.texturing);
+    glVertexAttrib4f(kView, scaleX, scaleY, -1.0f, flip);
 }
 
 // Where the attributes read the vertices: the bound buffer from offset 0 on
@@ -259,7 +275,7 @@ void uploadBatch() {
 void drawPiece(bool textured, size_t indexStart, size_t indexEnd, size_t vertexStart, size_t vertexEnd) {
     auto& r = rs();
     if (indexEnd <= indexStart || vertexEnd <= vertexStart) return;
-    if (textured != r.texturing) useProgram(textured);
+    if (r.programInUse != (textured ? 1 : 0)) useProgram(textured);
     if (textured && r.boundTexture != r.batchTexture) {
         glBindTexture(GL_TEXTURE_2D, r.batchTexture);
         r.boundTexture = r.batchTexture;
@@ -442,20 +458,19 @@ DrawState& drawState() { return state(); }
 
 bool initRenderer() {
     auto& r = rs();
-    r.solidProgram = linkProgram(kSolidFragmentShader);
-    r.textProgram = linkProgram(kTextFragmentShader);
-    if (r.solidProgram == 0 || r.textProgram == 0) {
-        if (r.solidProgram != 0) glDeleteProgram(r.solidProgram);
-        if (r.textProgram != 0) glDeleteProgram(r.textProgram);
-        r.solidProgram = r.textProgram = 0;
+    r.solid = startProgram(kSolidFragmentShader);
+    r.text = startProgram(kTextFragmentShader);
+    r.statusKnown = false;
+#ifndef __EMSCRIPTEN__
+    if (!rendererBuilt()) {
+        glDeleteProgram(r.solid.program);
+        glDeleteProgram(r.text.program);
+        r.solid = r.text = Program{};
         return false;
     }
-    r.solidView = glGetUniformLocation(r.solidProgram, "view");
-    r.textView = glGetUniformLocation(r.textProgram, "view");
-    glUseProgram(r.textProgram);
-    glUniform1i(glGetUniformLocation(r.textProgram, "atlas"), 0);
+#endif
     glActiveTexture(GL_TEXTURE0);
-    useProgram(false);
+    r.programInUse = -1;
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -486,7 +501,7 @@ bool initRenderer() {
 #endif
     r.ready = true;
     kit::releaseAtlasTexture = &releaseTexture;
-    setViewUniforms();
+    setView();
     return true;
 }
 
@@ -498,9 +513,9 @@ void shutdownRenderer() {
     r.primitiveStart = r.primitiveIndexStart = 0;
     r.ready = false;
     r.batchTexture = r.boundTexture = 0;
-    r.texturing = false;
+    r.programInUse = -1;
     // The programs, buffers and textures go with the context.
-    r.solidProgram = r.textProgram = 0;
+    r.solid = r.text = Program{};
     r.vertexBuffer = r.indexBuffer = 0;
     r.backdropTexture = r.backdropFramebuffer = 0;
     r.backdropKept = false;
@@ -511,6 +526,16 @@ void shutdownRenderer() {
 
 bool rendererReady() { return rs().ready; }
 
+bool rendererBuilt() {
+    auto& r = rs();
+    if (!r.statusKnown) {
+        r.statusKnown = true;
+        const bool solid = programBuilt(r.solid);
+        r.built = programBuilt(r.text) && solid;
+    }
+    return r.built;
+}
+
 void drawInto(unsigned framebuffer) {
     auto& r = rs();
     flush();
@@ -518,7 +543,7 @@ void drawInto(unsigned framebuffer) {
 #ifndef __EMSCRIPTEN__
     if (r.ready) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 #endif
-    if (r.ready) setViewUniforms();
+    if (r.ready) setView();
 }
 
 void setViewSize(int width, int height) {
@@ -527,7 +552,7 @@ void setViewSize(int width, int height) {
     r.viewHeight = static_cast<float>(std::max(height, 1));
     // 60 degrees of vertical field of view: half the height over tan(30°).
     r.eyeDistance = r.viewHeight * 0.5f / std::tan(std::numbers::pi_v<float> / 6.0f);
-    if (r.ready) setViewUniforms();
+    if (r.ready) setView();
 }
 
 Perspective perspectiveAt(float z) {

@@ -37,10 +37,14 @@ struct DrawState {
 DrawState& drawState();
 
 // Context set-up and tear-down; drawing without a context does nothing.
-// False (with the reason logged) when the shaders will not build.
+// False (with the reason logged) when the shaders will not build. On WebGL
+// it returns before they are built, asking nothing of the GPU process:
+// rendererBuilt tells, once the first frames are on their way.
 bool initRenderer();
 void shutdownRenderer();
 bool rendererReady();
+// Whether the shaders were built (the reason logged, once, where not).
+bool rendererBuilt();
 // The framebuffer the frames go to: 0 for the window's own, or an offscreen
 // one of the caller's (bound here, and again after every copy of the backdrop).
 void drawInto(unsigned framebuffer);

@@ -27,9 +27,13 @@ constexpr double kFramePeriod = 1000.0 / 60.0;  // ms
 // still counts, so a 60 Hz display draws every frame and a 120 Hz one every
 // other.
 constexpr double kFrameSlack = 4.0;  // ms
+// The frame by which the shaders' statuses are asked for: the GPU process
+// has long built them by then, and the question costs the page a moment.
+constexpr int64_t kShaderCheckFrame = 60;
 
 struct WebWindow {
     GLFWwindow* handle = nullptr;
+    std::string title;
     std::string lastError;
     int width = 0, height = 0;      // the game's window, in window units (CSS pixels)
     int fbWidth = 0, fbHeight = 0;  // the canvas's backing store, in the screen's pixels
@@ -221,6 +225,10 @@ void runFrame(void* /*unused*/) {
     real::finishFrame();
     w.redraw = false;
     if (++w.frames == 1) tellFirstFrame();
+    if (w.frames == kShaderCheckFrame && !real::rendererBuilt()) {
+        std::fprintf(stderr, "%s: the WebGL context cannot run the game's shaders\n", w.title.c_str());
+        w.closing = true;
+    }
     if (w.closing) {
         // The page stays; only the game's loop stops.
         emscripten_cancel_main_loop();
@@ -261,19 +269,20 @@ bool openWindow(int /*width: the page's*/, int /*height*/, WindowMode mode, cons
     glfwMakeContextCurrent(w.handle);
     // GLFW set the canvas's size itself, and took its size on the page away.
     followPage(false);
-    // The renderer draws with 32-bit indices, the one extension it needs of
-    // WebGL 1; the build enables no other (each would cost a wait for the
-    // GPU process at start-up).
-    if (!emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                           "OES_element_index_uint")) {
+    // The renderer draws with 32-bit indices: WebGL 2 has them, WebGL 1 as
+    // its one extension the build enables (each would cost a wait for the
+    // GPU process at start-up, as asking for it does).
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    EmscriptenWebGLContextAttributes made;
+    emscripten_webgl_get_context_attributes(context, &made);
+    if (made.majorVersion < 2 && !emscripten_webgl_enable_extension(context, "OES_element_index_uint")) {
         std::fprintf(stderr, "%s: the WebGL context has no 32-bit indices (OES_element_index_uint)\n",
                      title.c_str());
         return false;
     }
-    if (!real::initRenderer()) {
-        std::fprintf(stderr, "%s: the WebGL context cannot run the game's shaders\n", title.c_str());
-        return false;
-    }
+    // Whether the shaders were built is asked for frames later (runFrame).
+    w.title = title;
+    real::initRenderer();
     real::listenForInput(w.handle);
     // Making the sounds the game plays at its start, and opening the audio
     // device, would hold back its first frame by most of a second.
