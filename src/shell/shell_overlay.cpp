@@ -4,6 +4,7 @@
 // destroyed. Quiet colours; the game's drawing state is left as it was.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/recording.h"
@@ -29,14 +30,40 @@ constexpr float kLineGap = 28;
 constexpr float kBrokenLineGap = 22;  // within a text broken to fit: closer, so each still reads as one
 constexpr float kSideMargin = 16;
 
+// A note's lines, each with its left edge, for a window of a width.
+struct Laid {
+    std::string text;
+    int windowWidth = 0;
+    int fontSize = 0;
+    std::vector<std::string> lines;
+    std::vector<float> lefts;
+};
+
+// The notes are few and stay for seconds: each is laid out once for the
+// window's width, not at every frame.
+const Laid& laidOut(const ofTrueTypeFont& font, const std::string& text) {
+    static std::vector<Laid> laid;
+    const int windowWidth = kit::windowWidth();
+    for (const Laid& l : laid) {
+        if (l.text == text && l.windowWidth == windowWidth && l.fontSize == font.getSize()) return l;
+    }
+    if (laid.size() >= 16) laid.clear();
+    Laid l{text, windowWidth, font.getSize(), {}, {}};
+    const auto width = static_cast<float>(windowWidth);
+    const auto widthOf = [&font](const std::string& line) { return font.stringWidth(line); };
+    l.lines = wrapToWidth(text, width - 2 * kSideMargin, widthOf);
+    for (const std::string& line : l.lines) l.lefts.push_back((width - font.stringWidth(line)) * 0.5f);
+    laid.push_back(std::move(l));
+    return laid.back();
+}
+
 // The text centred, broken into lines that fit the window with a margin on
 // either side; the y of the line after it.
 float centredText(const ofTrueTypeFont& font, const std::string& text, float y, int alpha) {
-    const auto windowWidth = static_cast<float>(kit::windowWidth());
-    const auto widthOf = [&font](const std::string& line) { return font.stringWidth(line); };
-    const std::vector<std::string> lines = wrapToWidth(text, windowWidth - 2 * kSideMargin, widthOf);
+    const Laid& laid = laidOut(font, text);
+    const std::vector<std::string>& lines = laid.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const float x = (windowWidth - font.stringWidth(lines[i])) * 0.5f;
+        const float x = laid.lefts[i];
         const float at = y + kBrokenLineGap * static_cast<float>(i);
         kit::setColor(0, 0, 0, alpha * 3 / 5);
         font.drawString(lines[i], x + 1, at + 1);
