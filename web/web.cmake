@@ -61,7 +61,7 @@ add_custom_target(web_data DEPENDS ${WEB_DATA}/.baked ${WEB_ATLASES}/.baked)
 
 # ---- the page ----
 set(CMAKE_EXECUTABLE_SUFFIX ".js")
-add_executable(orrery-drift src/web/main.cpp src/web/screenshot.cpp)
+add_executable(orrery-drift src/web/main.cpp src/web/screenshot.cpp src/web/sounds_ahead.cpp)
 target_link_libraries(orrery-drift PRIVATE game kit_web)
 add_dependencies(orrery-drift web_data)
 target_link_options(orrery-drift PRIVATE

@@ -161,8 +161,8 @@ const intervals = log.slice(1).map((f, i) => [f[0] - log[i][0], f[0]]);
 const near = (list, t) => list.filter((x) => Math.abs(x[1] - t) <= 1000);
 const longestNear = (t) => Math.max(0, ...near(intervals, t).map((f) => f[0]));
 const entryTimes = flown.entries.map((frame) => log.find((f) => f[1] === frame)[0]);
-// The sounds the worker was asked to make within a second of each entry
-// (the page hands over the ones it kept without asking).
+// The sounds the worker was asked to make around each entry (the page hands
+// over the ones it kept without asking).
 const asked = flown.sounds.filter(([, name]) => name !== null).map(([t, name]) => [name, t]);
 // The same measure in the flight between Areas, at moments two seconds apart
 // and two seconds or more from any entry: what the machine's frames do
@@ -177,7 +177,12 @@ const show = (list) => list.map((m) => m.toFixed(0)).join(' ');
 const longest = entryTimes.map(longestNear);
 console.log(`${longest.length} Area entries (frames ${flown.entries.join(' ')}); the longest frame within a second of each (ms):`);
 console.log(`${show(longest)} (worst ${Math.max(...longest).toFixed(0)})`);
-console.log(`sounds the worker made for each: ${entryTimes.map((t) => near(asked, t).length).join(' ')}`);
+// Made before an entry is made ahead, while the craft flew there.
+const madeWithin = (t, from, to) => asked.filter(([, at]) => at - t >= from && at - t < to).length;
+console.log(
+  `sounds the worker made for each, in the second after it: ${entryTimes.map((t) => madeWithin(t, 0, 1000)).join(' ')}; ` +
+    `in the second before: ${entryTimes.map((t) => madeWithin(t, -1000, 0)).join(' ')}`,
+);
 const between = calm.map(longestNear).sort((a, b) => a - b);
 if (between.length > 0) {
   console.log(

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "game/area_music.h"
 #include "game/globals.h"
 #include "game/ofApp.h"
 #include "kit/kit.h"
@@ -105,11 +106,8 @@ void ofApp::enterArea(int32_t seed, float level) {
     }
 
     kit::srand(static_cast<unsigned>(seed));
-    const int beat = truncated(kit::random(1.0f, 64.0f));
-    const int kick = std::max(1, truncated(kit::random(0.0f, 6.0f)));
-    const int bass = truncated(kit::random(0.0f, 52.0f));
-    const int lead = truncated(kit::random(1.0f, 50.0f));
-    startAreaMusic(seed, beat, kick, bass, lead);
+    const AreaStems stems = drawAreaStems([](float a, float b) { return kit::random(a, b); });
+    startAreaMusic(seed, stems.beat, stems.kick, stems.bass, stems.lead);
 
     // The craft and the companions following it come along.
     const Body craft = bodies[0];

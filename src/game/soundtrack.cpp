@@ -2,12 +2,26 @@
 // Area entry loads and starts, and the explore cue of a planet visit.
 #include <string>
 
+#include "game/area_music.h"
 #include "game/globals.h"
 #include "game/ofApp.h"
+#include "kit/kit.h"
 
 namespace {
 std::string numbered(const char* prefix, int n) { return std::string(prefix) + std::to_string(n) + ".wav"; }
 }  // namespace
+
+std::vector<std::string> areaMusicFiles(int32_t seed) {
+    kit::RandomSequence sequence{static_cast<uint32_t>(seed)};
+    const AreaStems stems = drawAreaStems([&sequence](float a, float b) { return sequence.random(a, b); });
+    return {numbered("sounds/beat140", stems.beat),
+            seed == -1 ? std::string("sounds/leaving1.wav") : numbered("sounds/synthLead0", stems.lead)};
+}
+
+int32_t areaSeedEnteredBy(const Body& star, bool fromGalaxy) {
+    if (star.gate) return -star.seed;
+    return fromGalaxy ? star.seed : -1;
+}
 
 void ofApp::setupCuePlayers() {
     hushPlayer.load("sounds/hush.wav");

@@ -69,6 +69,13 @@ int rand();                      // next value of the shared sequence, 0..32767
 void srand(unsigned seed);       // restart the sequence; same seed, same values
 float random(float a, float b);  // one rand() scaled between a and b
 uint64_t randomDrawCount();      // rand() calls since start, for tests
+// The shared sequence's generator on its own: the values a seed gives, drawn
+// without moving the shared sequence or its count (to look ahead).
+struct RandomSequence {
+    uint32_t state = 1;  // as after srand(state)
+    int rand();
+    float random(float a, float b);
+};
 // The window's opening starts the sequence from the system's millisecond tick,
 // or from the seed chosen here beforehand (the player's --seed, a replay).
 void chooseStartupSeed(uint32_t seed);

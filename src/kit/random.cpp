@@ -7,27 +7,36 @@
 
 namespace kit {
 namespace {
-uint32_t state = 1;
+RandomSequence shared;
 uint64_t draws = 0;
 std::optional<uint32_t> chosenSeed;
 uint32_t usedSeed = 1;
 }  // namespace
 
-int rand() {
-    ++draws;
+int RandomSequence::rand() {
     state = state * 1103515245u + 12345u;
     return static_cast<int>((state >> 16) & 0x7fffu);
 }
 
-void srand(unsigned seed) { state = seed; }
-
-float random(float a, float b) {
+float RandomSequence::random(float a, float b) {
     const float lo = std::min(a, b);
     const float hi = std::max(a, b);
-    const float draw = static_cast<float>(kit::rand());
+    const float draw = static_cast<float>(rand());
     // The last factor keeps the result below hi.
     const float r = (draw * (hi - lo) / static_cast<float>(kRandMax) + lo) * 0.99999988f;
     return std::max(r, lo);
+}
+
+int rand() {
+    ++draws;
+    return shared.rand();
+}
+
+void srand(unsigned seed) { shared.state = seed; }
+
+float random(float a, float b) {
+    ++draws;
+    return shared.random(a, b);
 }
 
 uint64_t randomDrawCount() { return draws; }

@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "summary/summary.h"
 #include "web/screenshot.h"
+#include "web/sounds_ahead.h"
 
 namespace {
 
@@ -179,8 +180,10 @@ int main(int argc, char** argv) {
     app->messages.keepPosted = true;
     running = app.get();
     // The shell stands first: its keys, pauses and notes; screenshots are
-    // taken beside the game, before the recording's front.
-    static ScreenshotDownloadFront screenshots(rec::front(*app));
+    // taken beside the game, and its music made ahead, before the
+    // recording's front.
+    static SoundsAheadFront ahead(rec::front(*app), *app);
+    static ScreenshotDownloadFront screenshots(ahead);
     static Shell pageShell(*app, screenshots);
     shell = &pageShell;
     // A page loses the focus only after it had it.

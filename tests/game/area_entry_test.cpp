@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/area_music.h"
 #include "game/globals.h"
 #include "game/ofApp.h"
 #include "kit/headless.h"
@@ -366,4 +367,30 @@ TEST(AreaEntry, EachCompanionLogsTheLevelAtNoticeLevel) {
     }
     EXPECT_GE(companions, 1u);
     EXPECT_EQ(notices, companions);
+}
+
+// The music an entry plays, as a look ahead knows it before the entry: the
+// same files, and the shared sequence neither moved nor counted for it.
+TEST(AreaEntry, ItsMusicIsKnownBeforehandWithoutMovingTheSequence) {
+    auto app = startGame(17);
+    for (const int32_t seed : {-1, 1, 7, 4242, 987654, -31337, 2147483647}) {
+        kit::srand(99);
+        const uint64_t draws = kit::randomDrawCount();
+        const std::vector<std::string> ahead = areaMusicFiles(seed);
+        EXPECT_EQ(kit::randomDrawCount(), draws);
+        kit::RandomSequence untouched{99};
+        EXPECT_EQ(kit::rand(), untouched.rand()) << "the shared sequence stayed where it was";
+
+        app->enterArea(seed, 1.0f);
+        EXPECT_EQ(ahead, (std::vector<std::string>{app->beatPlayer.path(), app->leadPlayer.path()})) << seed;
+    }
+}
+
+TEST(AreaEntry, TheAreaAStarEntersDependsOnWhereTheCraftIs) {
+    Body star;
+    star.seed = 555;
+    EXPECT_EQ(areaSeedEnteredBy(star, true), 555) << "a star's system";
+    EXPECT_EQ(areaSeedEnteredBy(star, false), -1) << "a sun, back to the galaxy";
+    star.gate = true;
+    EXPECT_EQ(areaSeedEnteredBy(star, true), -555) << "a gate's new galaxy";
 }

@@ -308,6 +308,31 @@ describe('the browser build', () => {
     await page.close();
   });
 
+  test('a WebGL context that cannot build the game\'s shaders says so, once its first frames are out, and stops', async () => {
+    // The shaders' statuses are asked for only once the first frames are
+    // on their way; here the context says they did not link.
+    const prepare = (page) =>
+      page.evaluateOnNewDocument(() => {
+        for (const Context of [WebGLRenderingContext, WebGL2RenderingContext]) {
+          const ask = Context.prototype.getProgramParameter;
+          Context.prototype.getProgramParameter = function (program, name) {
+            return name === this.LINK_STATUS ? false : ask.call(this, program, name);
+          };
+        }
+      });
+    const { page, problems } = await openGame(`?seed=${kSeed}`, { prepare });
+    await page.waitForFunction(() => window.orrery.summary().frame >= 59, { timeout: 60000 });
+    await sleep(1000);
+    const stopped = (await summary(page)).frame;
+    await sleep(500);
+    assert.equal((await summary(page)).frame, stopped, 'the game stopped');
+    assert.ok(stopped < 70, `stopped at frame ${stopped}`);
+    const said = problems.filter((p) => p.includes('shader'));
+    assert.equal(said.length, 3, said.join('\n'));  // each program's line, then the game's
+    assert.match(said[2], /the WebGL context cannot run the game's shaders/);
+    await page.close();
+  });
+
   test('loads only the text sizes it draws: the usual ones with the page, others when first drawn', async () => {
     assert.ok(fs.statSync(path.join(webDir, 'orrery-drift.data')).size < 512 * 1024, 'the page\'s data is small');
     // 768 pixels high: the message feed's, the notes', the quotes' and the
@@ -431,7 +456,7 @@ describe('the browser build', () => {
     await page.close();
   });
 
-  test('a sound played again is the one the page kept: back in the galaxy its music is heard, made once', async () => {
+  test('a star\'s music is made while the craft flies there, and a sound played again is the one the page kept, made once', async () => {
     const { page, problems } = await openGame(`?seed=${kSeed}`, {
       // The intro is answered at once as a sound that could not be made, so
       // that it counts as over and every Area starts its music.
@@ -448,13 +473,19 @@ describe('the browser build', () => {
       let areas = 0;
       let area = null;
       let last = 0;
+      let askedBefore = [];
       Module.postMainLoop = () => {
         const s = window.orrery.summary(true);
         if (s.frame === last) return;
         last = s.frame;
         const here = `${s.inGalaxy} ${s.area.seed}`;
-        if (area !== null && here !== area) areas += 1;
+        if (area !== null && here !== area) {
+          areas += 1;
+          // What had been asked for by the frame before the star's.
+          if (areas === 1) window.starAt = { frame: s.frame, askedBefore };
+        }
         area = here;
+        askedBefore = asked();
         if (areas === 2) {
           Module.postMainLoop = null;
           Module.pauseMainLoop();
@@ -484,6 +515,11 @@ describe('the browser build', () => {
     const beats = (names) => names.filter((name) => name.startsWith('beat140'));
     assert.ok(back.asked.includes('leaving1.wav') && beats(back.asked).length === 2,
       `the galaxy's music and the star's beat asked for: ${back.asked.join(' ')}`);
+    // The star's beat and lead were made ahead, while the craft flew there.
+    const star = await page.evaluate(() => window.starAt);
+    const before = star.askedBefore;
+    assert.ok(beats(before).length === 2 && before.some((name) => name.startsWith('synthLead')),
+      `asked for by the frame before the star's (${star.frame}): ${before.join(' ')}`);
     // The galaxy's beat and lead come back without the worker: what is
     // heard once the star's music has faded is the page's kept sounds.
     await sleep(500);

@@ -12,6 +12,7 @@
 
 #include "kit/kit.h"
 #include "kit/sound_decode.h"
+#include "kit/web/page.h"
 
 namespace kit::audio {
 namespace {
@@ -70,6 +71,11 @@ namespace {
 // the galaxy's music comes back whenever the player does, and the cues at
 // every new game, and a sound kept is handed over in the next task instead
 // of taking the worker a core for a tenth of a second again.
+//
+// A sound asked for ahead of need (ticket -1) is made and kept, for no
+// player yet: the music of the star the craft is heading for, made while it
+// flies there, so that entering starts it at once. A sound asked for again
+// while it is being made is made once, for everyone who asked.
 EM_JS(void, askWorker, (const char* name, int ticket), {
     if (!Module.makeSound) {
         let worker = null;  // started with the first sound it is asked for
@@ -78,6 +84,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
         const kKeptBytes = 32 * 1024 * 1024;
         const kept = new Map();  // name -> audio buffer, the least recently asked for first
         let keptBytes = 0;
+        const making = new Map();  // name -> the tickets waiting for it (none for one made ahead)
         const bytesOf = function(audio) { return audio.length * audio.numberOfChannels * 4; };
         const keep = function(name, audio) {
             if (kept.has(name) || bytesOf(audio) > kKeptBytes) return;
@@ -97,6 +104,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
                 Module.arrivedSound = null;
             }
         };
+        Module.soundKept = function(name) { return kept.has(name); };
         // A sound kept: handed over in a task of its own, as a made one is,
         // and now the most recently asked for.
         Module.keptSound = function(request) {
@@ -129,7 +137,9 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
                 arrived.shift();
                 worker.postMessage({reuse : samples.buffer}, [samples.buffer]);
                 if (sound.audio) keep(sound.name, sound.audio);
-                handOver(sound.id, sound.audio);
+                const tickets = making.get(sound.name) || [];
+                making.delete(sound.name);
+                for (let i = 0; i < tickets.length; i++) handOver(tickets[i], sound.audio);
             }
             if (arrived.length > 0) setTimeout(copySlice, 0);
         };
@@ -149,6 +159,12 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
         // for the first sound that may be made: a page nobody touches makes
         // none, and spends nothing on them while it loads.
         Module.makeSound = function(request) {
+            const waiting = making.get(request.name);
+            if (waiting) {
+                if (request.id >= 0) waiting.push(request.id);
+                return;
+            }
+            making.set(request.name, request.id >= 0 ? [request.id] : []);
             if (!worker) {
                 worker = new Worker('sound-worker.js');
                 worker.onmessage = arrive;
@@ -179,6 +195,12 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
         }
     }
     const request = {id : ticket, name : UTF8ToString(name)};
+    if (ticket < 0) {
+        // Ahead of need only once the page may play sounds, and only one not
+        // kept: a sound kept is not made again.
+        if (!Module.soundsHeld && !Module.soundKept(request.name)) Module.makeSound(request);
+        return;
+    }
     if (Module.keptSound(request)) return;
     if (Module.soundsHeld)
         Module.soundsHeld.push(request);
@@ -237,3 +259,10 @@ bool decodeSoundFile(const std::string& file, Pcm& pcm) {
 extern "C" EMSCRIPTEN_KEEPALIVE void orrery_sound_made(int ticket, int made) {
     kit::audio::soundMade(ticket, made != 0 ? kit::audio::createBufferFromPage() : 0);
 }
+
+namespace kit::web {
+void makeSoundAhead(const std::string& file) {
+    std::string name;
+    if (audio::inSoundSet(dataPath(file), name)) audio::askWorker(name.c_str(), -1);
+}
+}  // namespace kit::web
