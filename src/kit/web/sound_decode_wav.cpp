@@ -86,12 +86,24 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
         let keptBytes = 0;
         const making = new Map();  // name -> the tickets waiting for it (none for one made ahead)
         const bytesOf = function(audio) { return audio.length * audio.numberOfChannels * 4; };
-        const keep = function(name, audio) {
+        // A sound made ahead that nobody has played yet stands first in line
+        // to go: a guess must not push out the galaxy's music. The sound
+        // just kept is not the one that goes for it.
+        const keep = function(name, audio, ahead) {
             if (kept.has(name) || bytesOf(audio) > kKeptBytes) return;
-            kept.set(name, audio);
+            if (ahead) {
+                const rest = Array.from(kept);
+                kept.clear();
+                kept.set(name, audio);
+                for (let i = 0; i < rest.length; i++) kept.set(rest[i][0], rest[i][1]);
+            } else {
+                kept.set(name, audio);
+            }
             keptBytes += bytesOf(audio);
             while (keptBytes > kKeptBytes) {
-                const oldest = kept.keys().next().value;
+                const names = kept.keys();
+                let oldest = names.next().value;
+                if (oldest == name) oldest = names.next().value;
                 keptBytes -= bytesOf(kept.get(oldest));
                 kept.delete(oldest);
             }
@@ -136,8 +148,8 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
             if (sound.done == samples.length) {
                 arrived.shift();
                 worker.postMessage({reuse : samples.buffer}, [samples.buffer]);
-                if (sound.audio) keep(sound.name, sound.audio);
                 const tickets = making.get(sound.name) || [];
+                if (sound.audio) keep(sound.name, sound.audio, tickets.length == 0);
                 making.delete(sound.name);
                 for (let i = 0; i < tickets.length; i++) handOver(tickets[i], sound.audio);
             }
