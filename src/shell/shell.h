@@ -44,6 +44,14 @@ struct ShellState {
     bool pointerMovedWhilePaused = false;
 };
 
+// A note's lines, each with its left edge, for a window of a width.
+struct LaidNote {
+    std::string text;
+    int windowWidth = 0;
+    std::vector<std::string> lines;
+    std::vector<float> lefts;
+};
+
 class Shell final : public ofBaseApp {
 public:
     // game: the one ofApp; front: what stands for it in the kit's loop (the
@@ -85,6 +93,13 @@ public:
     void drawOverlay();
 
 private:
+    // The notes are few and stay for seconds: each is laid out once for the
+    // window's width, not at every frame.
+    const LaidNote& laidOut(const std::string& text);
+    // The text centred, broken into lines that fit the window; the y of the
+    // line after it.
+    float centredText(const std::string& text, float y, int alpha);
+    std::vector<LaidNote> laidNotes_;
     void applyLevel();
     void showLevel();
     void keep();

@@ -30,37 +30,31 @@ constexpr float kLineGap = 28;
 constexpr float kBrokenLineGap = 22;  // within a text broken to fit: closer, so each still reads as one
 constexpr float kSideMargin = 16;
 
-// A note's lines, each with its left edge, for a window of a width.
-struct Laid {
-    std::string text;
-    int windowWidth = 0;
-    int fontSize = 0;
-    std::vector<std::string> lines;
-    std::vector<float> lefts;
-};
-
-// The notes are few and stay for seconds: each is laid out once for the
-// window's width, not at every frame.
-const Laid& laidOut(const ofTrueTypeFont& font, const std::string& text) {
-    static std::vector<Laid> laid;
-    const int windowWidth = kit::windowWidth();
-    for (const Laid& l : laid) {
-        if (l.text == text && l.windowWidth == windowWidth && l.fontSize == font.getSize()) return l;
-    }
-    if (laid.size() >= 16) laid.clear();
-    Laid l{text, windowWidth, font.getSize(), {}, {}};
-    const auto width = static_cast<float>(windowWidth);
-    const auto widthOf = [&font](const std::string& line) { return font.stringWidth(line); };
-    l.lines = wrapToWidth(text, width - 2 * kSideMargin, widthOf);
-    for (const std::string& line : l.lines) l.lefts.push_back((width - font.stringWidth(line)) * 0.5f);
-    laid.push_back(std::move(l));
-    return laid.back();
+// The level heard, a replay's included; the key that undoes a mute is the player's only.
+std::string levelText(kit::OutputLevel level) {
+    if (level.muted) return kit::recording::replaying() ? "muted" : "muted (m)";
+    return "volume " + std::to_string(level.volume) + " %";
 }
 
-// The text centred, broken into lines that fit the window with a margin on
-// either side; the y of the line after it.
-float centredText(const ofTrueTypeFont& font, const std::string& text, float y, int alpha) {
-    const Laid& laid = laidOut(font, text);
+}  // namespace
+
+const LaidNote& Shell::laidOut(const std::string& text) {
+    const int windowWidth = kit::windowWidth();
+    for (const LaidNote& laid : laidNotes_) {
+        if (laid.text == text && laid.windowWidth == windowWidth) return laid;
+    }
+    if (laidNotes_.size() >= 16) laidNotes_.clear();
+    LaidNote laid{text, windowWidth, {}, {}};
+    const auto width = static_cast<float>(windowWidth);
+    const auto widthOf = [this](const std::string& line) { return font.stringWidth(line); };
+    laid.lines = wrapToWidth(text, width - 2 * kSideMargin, widthOf);
+    for (const std::string& line : laid.lines) laid.lefts.push_back((width - font.stringWidth(line)) * 0.5f);
+    laidNotes_.push_back(std::move(laid));
+    return laidNotes_.back();
+}
+
+float Shell::centredText(const std::string& text, float y, int alpha) {
+    const LaidNote& laid = laidOut(text);
     const std::vector<std::string>& lines = laid.lines;
     for (size_t i = 0; i < lines.size(); ++i) {
         const float x = laid.lefts[i];
@@ -72,14 +66,6 @@ float centredText(const ofTrueTypeFont& font, const std::string& text, float y, 
     }
     return y + kBrokenLineGap * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1) + kLineGap;
 }
-
-// The level heard, a replay's included; the key that undoes a mute is the player's only.
-std::string levelText(kit::OutputLevel level) {
-    if (level.muted) return kit::recording::replaying() ? "muted" : "muted (m)";
-    return "volume " + std::to_string(level.volume) + " %";
-}
-
-}  // namespace
 
 void Shell::drawOverlay() {
     if (!font.isLoaded()) return;
@@ -93,11 +79,11 @@ void Shell::drawOverlay() {
     if (kit::paused()) {
         kit::setColor(0, 0, 0, 140);
         kit::drawRectangle(0, 0, width, height);
-        const float below = centredText(font, "paused", height * 0.5f, 255);
-        centredText(font, kit::recording::replaying() ? "paused here in the recording" : state.goOnWord,
-                    below + 2, 200);
+        const float below = centredText("paused", height * 0.5f, 255);
+        centredText(kit::recording::replaying() ? "paused here in the recording" : state.goOnWord, below + 2,
+                    200);
     } else if (game_.bodies.size() > 0 && game_.bodies[0].size < 1) {
-        centredText(font, state.restartWord, height * 0.75f, 170);
+        centredText(state.restartWord, height * 0.75f, 170);
     }
 
     if (state.cardShowing) {
@@ -107,7 +93,7 @@ void Shell::drawOverlay() {
             state.cardShowing = false;
         } else {
             float y = height * 0.3f;
-            for (const std::string& line : state.cardLines) y = centredText(font, line, y, alpha * 4 / 5);
+            for (const std::string& line : state.cardLines) y = centredText(line, y, alpha * 4 / 5);
             fading = true;
         }
     }

@@ -52,8 +52,7 @@ void SoundsAheadFront::update() {
     const Body* star = starAhead(game_.bodies);
     if (star == nullptr) return;
     const int32_t seed = areaSeedEnteredBy(*star, inGalaxy);
-    if (asked_ && seed == askedFor_) return;
-    asked_ = true;
+    if (askedFor_ == seed) return;
     askedFor_ = seed;
     for (const std::string& file : areaMusicFiles(seed)) kit::web::makeSoundAhead(file);
 }

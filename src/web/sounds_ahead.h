@@ -7,6 +7,8 @@
 // craft and the stars are, and the music a star's seed gives.
 #pragma once
 
+#include <optional>
+
 #include "game/ofApp.h"
 #include "kit/run_front.h"
 
@@ -21,6 +23,5 @@ private:
     int frames_ = 0;  // since the last Area entry
     int32_t area_ = 0;
     bool inGalaxy_ = false;
-    int32_t askedFor_ = 0;  // the seed of the Area whose music was asked for last; 0 none
-    bool asked_ = false;
+    std::optional<int32_t> askedFor_;  // the seed of the Area whose music was asked for last
 };

@@ -116,7 +116,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
                 Module.arrivedSound = null;
             }
         };
-        Module.soundKept = function(name) { return kept.has(name); };
+        Module.hasKept = function(name) { return kept.has(name); };
         // A sound kept: handed over in a task of its own, as a made one is,
         // and now the most recently asked for.
         Module.keptSound = function(request) {
@@ -210,7 +210,7 @@ EM_JS(void, askWorker, (const char* name, int ticket), {
     if (ticket < 0) {
         // Ahead of need only once the page may play sounds, and only one not
         // kept: a sound kept is not made again.
-        if (!Module.soundsHeld && !Module.soundKept(request.name)) Module.makeSound(request);
+        if (!Module.soundsHeld && !Module.hasKept(request.name)) Module.makeSound(request);
         return;
     }
     if (Module.keptSound(request)) return;
