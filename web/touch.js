@@ -86,14 +86,8 @@
 
   // A new game is for a destroyed craft only, as the space bar is.
   function refresh() {
-    let destroyed = false;
-    try {
-      destroyed = game() !== null && window.orrery.summary().craft.size < 1;
-    } catch (e) {
-      destroyed = false;
-    }
-    newGame.disabled = !destroyed;
     const comforts = game() ? game()._orrery_comforts() : 0;
+    newGame.disabled = (comforts & 4) === 0;
     pause.textContent = comforts & 1 ? 'Go on (p)' : 'Pause (p)';
     mute.textContent = comforts & 2 ? 'Sound on (m)' : 'Mute (m)';
     fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';

@@ -138,10 +138,12 @@ extern "C" void orrery_go_on() {
     if (shell) shell->goOn();
 }
 
-// What the page's corner control shows: 1 paused, 2 muted.
+// What the page's corner control shows: 1 paused, 2 muted, 4 the craft
+// destroyed (a new game may begin, as the space bar's rule has it).
 extern "C" int orrery_comforts() {
     if (!shell) return 0;
-    return (kit::paused() ? 1 : 0) | (shell->state.muted ? 2 : 0);
+    const bool destroyed = running && !running->bodies.empty() && running->bodies[0].size < 1;
+    return (kit::paused() ? 1 : 0) | (shell->state.muted ? 2 : 0) | (destroyed ? 4 : 0);
 }
 
 // The runner's summary of the game as it stands, as one line of JSON; with
