@@ -135,6 +135,7 @@
     warmUpEndedMs: null,  // ... to the GPU warm-up's end (its answer or the time limit), if there was one
     replay: null,  // when a replay has ended: its summary, the recording's, and any problem
     running: false,  // the game's code is ready for the page's calls
+    playing: false,  // the game's frames run: it has started, and is neither paused nor ended
     atlasesKept: null,  // once the service worker has kept the text sizes: { kept, of }
     // The game's summary as the headless runner writes it; with bodies,
     // every Body field by field.
@@ -154,6 +155,10 @@
     firstFrame() {
       window.orrery.firstFrameMs = performance.now();
       dispatchEvent(new Event('orrery-first-frame'));
+    },
+    playing(on) {
+      window.orrery.playing = on;
+      dispatchEvent(new Event('orrery-playing'));
     },
     replayEnded(summary, expected, problem) { window.orrery.replay = { summary, expected, problem }; },
     // The game could not start: its one line, without the file's inner name.

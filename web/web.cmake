@@ -86,7 +86,7 @@ set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR
 
 # The page's files are copied (and the worker written) after each link, so a
 # change to one of them links again.
-foreach(page index.html page.js touch.js offline.js manifest.webmanifest)
+foreach(page index.html page.js touch.js offline.js stay_awake.js manifest.webmanifest)
   add_custom_command(TARGET orrery-drift POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${page} ${CMAKE_BINARY_DIR}/bin/${page})
   set_property(TARGET orrery-drift APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/${page})
@@ -110,7 +110,7 @@ foreach(size 192 512)
 endforeach()
 add_custom_command(TARGET orrery-drift POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ICON_SVG} ${WEB_ICONS}/orrery-drift.svg)
-set(WEB_KEPT index.html page.js touch.js offline.js manifest.webmanifest orrery-drift.js orrery-drift.wasm
+set(WEB_KEPT index.html page.js touch.js offline.js stay_awake.js manifest.webmanifest orrery-drift.js orrery-drift.wasm
     orrery-drift.data sound-worker.js sound-maker.js sound-maker.wasm gpu-warmup.js icons/192.png icons/512.png
     icons/orrery-drift.svg)
 string(JOIN "," WEB_KEPT ${WEB_KEPT})

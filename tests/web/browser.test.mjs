@@ -575,6 +575,22 @@ const comforts = async (page) => {
   const bits = await page.evaluate(() => Module._orrery_comforts());
   return { paused: (bits & 1) !== 0, muted: (bits & 2) !== 0 };
 };
+// Every lock on the screen the page asks for, as the browser gives it.
+const watchScreenLock = (page) =>
+  page.evaluateOnNewDocument(() => {
+    window.screenLocks = [];
+    const request = WakeLock.prototype.request;
+    WakeLock.prototype.request = async function (...args) {
+      const lock = await request.apply(this, args);
+      window.screenLocks.push(lock);
+      return lock;
+    };
+  });
+const screenLocksHeld = (page) => page.evaluate(() => window.screenLocks.filter((lock) => !lock.released).length);
+async function screenKept(page, on) {
+  await page.waitForFunction((want) => window.screenLocks.some((lock) => !lock.released) === want, { timeout: 30000 }, on);
+  assert.equal(await screenLocksHeld(page), on ? 1 : 0);
+}
 const masterGain = (page) => page.evaluate(() => window.orreryAudio?.orreryMaster?.gain.value ?? null);
 const stored = (page) => page.evaluate((key) => localStorage.getItem(key), kSettingsKey);
 // The loudest sample heard over about half a second.
@@ -725,6 +741,40 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     await page.close();
   });
 
+  test('the screen stays on while the game plays, from the first click, and may sleep while it is paused or hidden', async () => {
+    const { page, problems } = await openGame(`?seed=${kSeed}`, { prepare: watchScreenLock });
+    await frames(page, 30);
+    assert.equal(await screenLocksHeld(page), 0, 'the screen kept on before the player did anything');
+    await clickToStart(page);
+    await screenKept(page, true);
+    await release(page, 'p');
+    await screenKept(page, false);
+    await release(page, 'p');
+    await screenKept(page, true);
+    // Hidden, the game pauses; shown again, it stays paused, and so the
+    // screen may sleep until a click goes on. A hidden page has no animation
+    // frames, and is told it is shown again before its next one.
+    const setHidden = (hidden) =>
+      page.evaluate((on) => {
+        if (on) Module.pauseMainLoop();
+        for (const [name, value] of [['hidden', on], ['visibilityState', on ? 'hidden' : 'visible']])
+          Object.defineProperty(document, name, { value, configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        if (!on) Module.resumeMainLoop();
+      }, hidden);
+    await setHidden(true);
+    await screenKept(page, false);
+    await setHidden(false);
+    await sleep(500);
+    assert.equal(await screenLocksHeld(page), 0, 'the screen kept on for a paused game');
+    await page.mouse.click(300, 300);
+    await screenKept(page, true);
+    // One lock at a time, asked for once each time play went on.
+    assert.equal(await page.evaluate(() => window.screenLocks.length), 3);
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
   test('m and - = + set the master gain; the settings stay across a reload, and damaged ones give the defaults', async () => {
     const { page, problems } = await startedGame();
     assert.equal(await masterGain(page), 1);
@@ -782,10 +832,15 @@ describe('the browser build, paused and at a level of the player\'s', () => {
     // m, m and =; it ends at 60 %.
     const name = 'pause-and-level.rec';
     const expected = fs.readFileSync(path.join(testData, name), 'utf8').match(/^summary (.*)$/m)[1];
-    const game = await openGame(`?replay=testdata/${name}`);
+    const game = await openGame(`?replay=testdata/${name}`, { prepare: watchScreenLock });
+    // A replay is there to be watched: the screen stays on from its start,
+    // but not through its pause nor after its end.
+    await screenKept(game.page, true);
     await game.page.waitForFunction(() => (Module._orrery_comforts() & 1) !== 0, { timeout: 60000 });
     assert.equal(await game.page.evaluate(() => window.orrery.replay), null, 'paused before the end');
+    await screenKept(game.page, false);
     await game.page.waitForFunction(() => window.orrery.replay !== null, { timeout: 120000 });
+    await screenKept(game.page, false);
     const replay = await game.page.evaluate(() => window.orrery.replay);
     assert.equal(replay.problem, '');
     assert.equal(replay.summary, expected);

@@ -46,6 +46,7 @@ struct WebWindow {
     bool closing = false;           // the run ends after this frame
     bool redraw = false;            // a paused game's frame is drawn again
     bool soundHeld = false;         // the audio context is suspended for a pause
+    int toldPlaying = -1;           // what the page was last told of play: 1 on, 0 held or ended
     void (*ended)() = nullptr;      // told when it has
     bool clockPinned = false;       // the clock moves by the frame, not the browser's clock
     uint64_t pinnedFrom = 0;        // ms, the pinned clock when it was pinned
@@ -155,6 +156,19 @@ EM_JS(void, tellFirstFrame, (), {
     if (Module['firstFrame']) Module['firstFrame']();
 });
 
+EM_JS(void, tellPagePlaying, (int playing), {
+    if (Module['playing']) Module['playing'](playing != 0);
+});
+
+// The page keeps the screen on while the game plays: told when play starts,
+// pauses, goes on and ends.
+void tellPlaying(bool playing) {
+    auto& w = win();
+    if (w.toldPlaying == (playing ? 1 : 0)) return;
+    w.toldPlaying = playing ? 1 : 0;
+    tellPagePlaying(w.toldPlaying);
+}
+
 // The canvas follows the page: a rotated phone, a resized browser window, or
 // full screen reaches the game as a window resize, as on the desktop.
 // Told is false only while the window opens: the game starts at the size.
@@ -209,6 +223,7 @@ void runFrame(void* /*unused*/) {
         w.soundHeld = kit::paused();
         holdPageSound(w.soundHeld ? 1 : 0);
     }
+    tellPlaying(!kit::paused());
     // Paused, no frame runs; the canvas keeps its picture unless asked anew.
     if (kit::paused()) {
         if (w.redraw) {
@@ -232,6 +247,7 @@ void runFrame(void* /*unused*/) {
     if (w.closing) {
         // The page stays; only the game's loop stops.
         emscripten_cancel_main_loop();
+        tellPlaying(false);
         app.exit();
         if (w.ended) w.ended();
     }
