@@ -131,3 +131,39 @@ test('installs with no error, and after one visit plays with the network off, it
   assert.deepEqual(seen.problems, []);
   await page.close();
 });
+
+test('the worker is registered once the first frame is drawn, and a while after loading by a page that draws none', async () => {
+  // An origin of its own, with no worker yet.
+  const other = await serve(webDir);
+  const page = await browser.newPage();
+  try {
+    await page.evaluateOnNewDocument(() => {
+      const register = ServiceWorkerContainer.prototype.register;
+      ServiceWorkerContainer.prototype.register = function (...args) {
+        window.registeredMs = performance.now();
+        return register.apply(this, args);
+      };
+    });
+    const registered = () =>
+      page.waitForFunction(() => window.registeredMs !== undefined, { timeout: 30000 }).then(() =>
+        page.evaluate(() => window.registeredMs),
+      );
+    // Installing downloads the page's files again, which the game's start
+    // must not wait behind.
+    await page.goto(`${other.url}/?seed=7`);
+    await started(page);
+    const firstFrameMs = await page.evaluate(() => window.orrery.firstFrameMs);
+    const registeredMs = await registered();
+    assert.ok(registeredMs >= firstFrameMs, `registered at ${registeredMs} ms, first frame at ${firstFrameMs} ms`);
+
+    // A recording from elsewhere is refused: the game never starts.
+    await page.goto(`${other.url}/?replay=${encodeURIComponent('//elsewhere.example/run.rec')}`);
+    await page.waitForFunction(() => !document.getElementById('problem').hidden, { timeout: 30000 });
+    const late = await registered();
+    assert.equal(await page.evaluate(() => window.orrery.firstFrameMs), null);
+    assert.ok(late >= 10000, `registered at ${late} ms`);
+  } finally {
+    await page.close();
+    await other.close();
+  }
+});
