@@ -6,6 +6,7 @@ sooner. Pictures go as they are (they are compressed already).
 
 Usage: web_server.py FOLDER PORT
 """
+import email.utils
 import functools
 import gzip
 import http.server
@@ -36,6 +37,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if not wants_gzip or not os.path.isfile(path) or path.endswith(KEPT_AS_IS):
             return super().send_head()
         stat = os.stat(path)
+        # Unchanged since the asker's copy: not sent again (the service
+        # worker asks so for the files the page has just loaded).
+        since = self.headers.get('If-Modified-Since')
+        if since:
+            try:
+                unchanged = int(stat.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp()
+            except (TypeError, ValueError, IndexError, OverflowError):
+                unchanged = False
+            if unchanged:
+                self.send_response(304)
+                self.send_header('Vary', 'Accept-Encoding')
+                self.end_headers()
+                return None
         key = (path, stat.st_size, stat.st_mtime_ns)
         body = cache.get(key)
         if body is None:

@@ -51,12 +51,21 @@ function slowServer() {
       response.writeHead(404).end();
       return;
     }
+    // As a static host answers: a file not changed since the asker's copy
+    // is not sent again.
+    const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers['if-modified-since'] || '');
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304).end();
+      return;
+    }
     const type = kTypes[path.extname(file)] || 'application/octet-stream';
     const packed = type !== 'image/png';
     const body = packed ? zlib.gzipSync(fs.readFileSync(file)) : fs.readFileSync(file);
     response.writeHead(200, {
       'Content-Type': type,
       'Content-Length': body.length,
+      'Last-Modified': modified.toUTCString(),
       ...(packed ? { 'Content-Encoding': 'gzip' } : {}),
     });
     for (let at = 0; at < body.length && !response.destroyed; at += kSlice) {
@@ -95,7 +104,13 @@ for (let run = 1; run <= runs; run += 1) {
     const firstFrameMs = await page.evaluate(() => window.orrery.firstFrameMs);
     const sentKb = server.link.sent / 1024;
     firstFrames.push(firstFrameMs);
-    console.log(`run ${run}: first frame ${firstFrameMs.toFixed(0)} ms; ${sentKb.toFixed(0)} KB over the link by then`);
+    // Then the service worker installs, keeping the page's files.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const installedKb = server.link.sent / 1024;
+    console.log(
+      `run ${run}: first frame ${firstFrameMs.toFixed(0)} ms; ${sentKb.toFixed(0)} KB over the link by then, ` +
+        `${installedKb.toFixed(0)} KB once the service worker is installed`,
+    );
   } finally {
     await browser.close();
     server.close();

@@ -167,3 +167,43 @@ test('the worker is registered once the first frame is drawn, and a while after 
     await other.close();
   }
 });
+
+test('the worker keeps the game\'s code the page has just loaded without downloading it again', async () => {
+  // Served as a static host serves it: with the time it last changed, and
+  // not sent again to an asker whose copy is as recent.
+  const file = path.join(webDir, 'orrery-drift.wasm');
+  const code = fs.readFileSync(file);
+  const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000).toUTCString();
+  const answers = [];
+  const other = await serve(
+    webDir,
+    {},
+    {
+      '/orrery-drift.wasm': (request, response) => {
+        if (request.headers['if-modified-since'] === modified) {
+          answers.push(304);
+          response.writeHead(304).end();
+          return;
+        }
+        answers.push(200);
+        response.writeHead(200, { 'Content-Type': 'application/wasm', 'Last-Modified': modified }).end(code);
+      },
+    },
+  );
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${other.url}/?seed=7`);
+    await started(page);
+    await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+    const kept = await page.evaluate(async () => {
+      const [name] = await caches.keys();
+      const response = await (await caches.open(name)).match('orrery-drift.wasm');
+      return response ? (await response.arrayBuffer()).byteLength : 0;
+    });
+    assert.equal(kept, code.length);
+    assert.deepEqual(answers, [200, 304], 'sent in full once, then only asked whether it changed');
+  } finally {
+    await page.close();
+    await other.close();
+  }
+});
