@@ -83,6 +83,10 @@
   const fullscreen = corner.querySelector('[data-action="fullscreen"]');
   const pause = corner.querySelector('[data-action="pause"]');
   const mute = corner.querySelector('[data-action="mute"]');
+  // A browser that cannot show the page full screen (an iPhone's) is offered
+  // no button that does nothing.
+  fullscreen.parentElement.hidden =
+    typeof document.documentElement.requestFullscreen !== 'function' || document.fullscreenEnabled === false;
 
   // A new game is for a destroyed craft only, as the space bar is.
   function refresh() {

@@ -94,6 +94,12 @@ SettingsStore pageStorage() {
 // own notice decides.
 EM_JS(int, playedByTouch, (), { return matchMedia('(pointer: coarse)').matches ? 1 : 0; });
 
+// Whether the browser can show the page full screen: an iPhone's cannot.
+EM_JS(int, pageCanFillScreen, (), {
+    const page = document.documentElement;
+    return typeof page.requestFullscreen == 'function' && document.fullscreenEnabled != false ? 1 : 0;
+});
+
 // The shell's words for a page: no Esc to quit here, and on a touch screen
 // a finger steers and the corner control holds the keys.
 void sayForThePage(ShellState& state) {
@@ -104,7 +110,8 @@ void sayForThePage(ShellState& state) {
     state.cardLines = {
         "drag a finger: your craft heads for it",
         "fly into stars to enter them, suns to leave, companions to gather",
-        "the corner button: new game, pause, sound, full screen",
+        pageCanFillScreen() != 0 ? "the corner button: new game, pause, sound, full screen"
+                                 : "the corner button: new game, pause, sound",
     };
     state.restartWord = "new game in the corner begins again, or wait: the game begins again by itself";
     state.goOnWord = "tap to go on";

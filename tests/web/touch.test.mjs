@@ -45,8 +45,9 @@ after(async () => {
 // start, whatever the browser's clock does, and the page's frames stop after
 // the first: from there a run follows from the seed, the input and the
 // frames alone, on a quiet machine as on a loaded one.
-async function openOn(device, query = `?seed=${kSeed}`, { pinned = false } = {}) {
+async function openOn(device, query = `?seed=${kSeed}`, { pinned = false, prepare = null } = {}) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   await page.setViewport(device);
   const problems = [];
   page.on('console', (m) => {
@@ -269,6 +270,29 @@ describe('the browser build on a touch screen', () => {
     await frames(page, 2);
     const lined = creatures(await summary(page, true));
     assert.ok(lined.length > 0 && lined.every((b) => !b.canBirth), 'no creature gives birth');
+    assert.deepEqual(problems, []);
+    await page.close();
+  });
+
+  test('phone that cannot show a page full screen: the corner control offers none, and f leaves the game playing', async () => {
+    // As an iPhone's browser: full screen for a video only.
+    const { page, problems } = await openOn(kPhone, `?seed=${kSeed}`, {
+      prepare: (p) =>
+        p.evaluateOnNewDocument(() => {
+          delete Element.prototype.requestFullscreen;
+          Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false, configurable: true });
+        }),
+    });
+    const [toggle] = await page.$$('#corner > button');
+    await toggle.tap();
+    const offered = await page.$$eval('#corner-menu li:not([hidden]) button', (buttons) =>
+      buttons.map((b) => b.textContent),
+    );
+    assert.deepEqual(offered, ['New game', 'Pause (p)', 'Mute (m)', 'Line up creatures (k)', 'Silence later music (l)']);
+    await toggle.tap();
+    await page.keyboard.press('f');
+    await frames(page, 10);
+    assert.equal(await page.evaluate(() => document.fullscreenElement ?? null), null);
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -69,6 +69,9 @@ void onError(int /*code*/, const char* description) { win().lastError = descript
 // page lays over the game stays with it.
 EM_JS(void, requestPageFullscreen, (int on), {
     const page = document.documentElement;
+    // A browser that cannot show a page full screen (an iPhone's) leaves the
+    // window as it is.
+    if (typeof page.requestFullscreen != 'function') return;
     if (!Module.fullscreenRetry) {
         Module.fullscreenRetry = function() {
             if (Module.fullscreenWanted && !document.fullscreenElement) {
