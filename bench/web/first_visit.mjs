@@ -17,13 +17,10 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
 import { launchBrowser } from '../../tests/web/harness.mjs';
+import { commandLine } from './command_line.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args.splice(at, 2)[1] : fallback;
-};
+const { option, rest: args } = commandLine();
 const runs = Number(option('--runs', 3));
 const bytesPerMs = Number(option('--rate', 200));  // KB/s is bytes per ms
 const rttMs = Number(option('--rtt', 150));

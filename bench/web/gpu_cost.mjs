@@ -16,13 +16,10 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { launchBrowser, serve } from '../../tests/web/harness.mjs';
+import { commandLine } from './command_line.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args.splice(at, 2)[1] : fallback;
-};
+const { option, rest: args } = commandLine();
 const runs = Number(option('--runs', 3));
 const inject = option('--inject', null);
 const webDir = args[0] || path.join(root, 'build-web/bin');

@@ -20,14 +20,11 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { serve } from '../../tests/web/harness.mjs';
+import { commandLine } from './command_line.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const at = args.indexOf(name);
-  return at >= 0 ? args.splice(at, 2)[1] : fallback;
-};
+const { option, rest: args } = commandLine();
 const runs = Number(option('--runs', 5));
 const cores = option('--cores', null);
 const webDir = args[0] || path.join(root, 'build-web/bin');
