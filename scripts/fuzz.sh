@@ -14,15 +14,30 @@ scripts/install-deps.sh clang-14 libclang-rt-14-dev
 cxx=${FUZZ_CXX:-clang++-14}
 mkdir -p "$out"
 
+. scripts/build-env.sh
 flags="-std=c++20 -g -O1 -Isrc -Wall -Wextra -Werror -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined"
-# shellcheck disable=SC2086
-"$cxx" $flags tests/fuzz/recording_reader_fuzz.cpp src/kit/recording_tape.cpp src/kit/printable.cpp \
-  -o "$out/fuzz_recording" &
+# Each source compiled on its own, so the compiler cache can keep it.
+compile() { # source, object
+  mkdir -p "$(dirname "$2")"
+  # shellcheck disable=SC2086
+  $ORRERY_CC_WRAPPER "$cxx" $flags -DORRERY_VERSION='"fuzz"' -c "$1" -o "$2"
+}
+link() { # program, then its sources
+  program=$1
+  shift
+  objects=""
+  for source in "$@"; do
+    objects="$objects $out/obj/$program/${source%.cpp}.o"
+    compile "$source" "$out/obj/$program/${source%.cpp}.o"
+  done
+  # shellcheck disable=SC2086
+  "$cxx" $flags $objects -o "$out/$program"
+}
+link fuzz_recording tests/fuzz/recording_reader_fuzz.cpp src/kit/recording_tape.cpp src/kit/printable.cpp &
 first=$!
-# shellcheck disable=SC2086
-"$cxx" $flags -DORRERY_VERSION='"fuzz"' tests/fuzz/pointer_path_fuzz.cpp src/sim/sim_options.cpp \
-  src/options/game_options.cpp src/kit/printable.cpp -o "$out/fuzz_pointer_path"
+link fuzz_pointer_path tests/fuzz/pointer_path_fuzz.cpp src/sim/sim_options.cpp \
+  src/options/game_options.cpp src/kit/printable.cpp
 wait "$first"
 
 # Real recordings are long; the reader's faults show in a few frames, and

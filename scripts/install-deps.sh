@@ -10,7 +10,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin
-  xvfb xauth x11-utils xdotool imagemagick sox ffmpeg openbox
+  xvfb xauth x11-utils xdotool imagemagick sox ffmpeg openbox ccache
   $*"
 
 missing=""

@@ -5,6 +5,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh dpkg-dev desktop-file-utils appstream lintian
+. scripts/build-env.sh
 
 # Debian's hardening flags, as for any program the distribution builds.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all

@@ -26,6 +26,8 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
 fi
 
+. scripts/build-env.sh
+
 # The font atlases are baked by this machine's FreeType, so the native
 # fontbake comes first.
 cmake -S . -B build-web/host -G Ninja -DCMAKE_BUILD_TYPE=Release -DORRERY_TESTS=OFF -DORRERY_BENCH=OFF >/dev/null

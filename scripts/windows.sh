@@ -1,18 +1,19 @@
 #!/bin/sh
 # The Windows build, cross-built on Debian: installs what it needs (mingw-w64,
-# Wine, meson, zip, the libraries' Debian sources), builds GLFW, libepoxy,
-# FreeType, zlib and libpng statically and libsndfile and OpenAL Soft (under
-# the LGPL: a player may replace them) as DLLs into build-windows/deps, the
-# game and the runner into build-windows/bin beside those DLLs (the data
+# Wine, meson, zip, the libraries' Debian sources), has its libraries built
+# from Debian's sources by scripts/windows-libs.sh, builds the game and the
+# runner into build-windows/bin beside the LGPL libraries' DLLs (the data
 # folder copied from the native build in build/, which makes the sound set),
 # and packs build-windows/orrery-drift-VERSION-windows-x86_64.zip.
-# Prints the seconds each step took. The libraries are built once: delete
-# build-windows/deps to build them again.
+# Prints the seconds each step took. The libraries are built once per
+# content: a build cache entry ($XDG_CACHE_HOME/orrery-drift/windows-libs/KEY,
+# or ~/.cache/...) keyed by windows-libs.sh, the cross-compiling files, the
+# compilers' and build tools' versions and the archive's sums of the
+# sources; ORRERY_BUILD_CACHE names another cache folder.
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-windows
-deps=$out/deps
 src=$out/src
 jobs=$(nproc)
 
@@ -28,6 +29,7 @@ step() {
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 scripts/install-deps.sh mingw-w64 wine wine64 meson dpkg-dev xz-utils bzip2 zip unzip
+. scripts/build-env.sh
 # The libraries' sources come from the same archive as the binaries. OpenAL
 # Soft's bookworm source is no longer served there, so its source is the next
 # release's; deb-src entries alone never change what gets installed.
@@ -46,109 +48,54 @@ EOF
 fi
 step install
 
-# ---- sources ----------------------------------------------------------------
-# apt-get source checks every file it fetches against the archive's signed
-# Sources index; some Debian patch files are not served any more, so only the
-# upstream tarball is needed, and its hash is checked here once more against
-# that same index.
-mkdir -p "$src"
-fetch() { # package release tarball
-  if [ ! -f "$src/$3" ]; then
-    (cd "$src" && apt-get source --download-only "$1/$2" >"$src/$1.log" 2>&1) || true
-  fi
-  want=$(apt-cache showsrc "$1" | awk -v f="$3" '
+
+# ---- libraries --------------------------------------------------------------
+# The key: everything that makes the libraries' bytes. The sources' sums are
+# the archive's signed index's, the same the fetch checks the tarballs by.
+archive_sum() { # package tarball
+  apt-cache showsrc "$1" | awk -v f="$2" '
     /^Checksums-Sha256:/ { in_sums = 1; next }
     /^[^ ]/ { in_sums = 0 }
-    in_sums && $3 == f { print $1; exit }')
-  have=$(sha256sum "$src/$3" 2>/dev/null | cut -d' ' -f1)
-  if [ -z "$want" ] || [ "$want" != "$have" ]; then
-    echo "windows.sh: $3 is missing or does not match the archive's index" >&2
-    exit 1
+    in_sums && $3 == f { print $1; exit }'
+}
+key=$({
+  cat scripts/windows-libs.sh cmake/mingw-w64.cmake cmake/mingw-w64.meson
+  x86_64-w64-mingw32-gcc-posix --version | head -n 1
+  x86_64-w64-mingw32-g++-posix --version | head -n 1
+  cmake --version | head -n 1
+  meson --version
+  sed -n 's/^fetch \([^ ]*\) [^ ]* \([^ ]*\)$/\1 \2/p' scripts/windows-libs.sh | while read -r package tarball; do
+    sum=$(archive_sum "$package" "$tarball")
+    [ -n "$sum" ] || { echo "windows.sh: the archive's index has no $tarball" >&2; exit 1; }
+    echo "$tarball $sum"
+  done
+} | sha256sum | cut -c1-32)
+cache_home=${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}
+cache=${ORRERY_BUILD_CACHE:-$cache_home/orrery-drift}/windows-libs
+deps=$cache/$key
+# An entry is whole once its manifest, written last, matches every file: the
+# libraries' pkg-config and CMake files name the folder they were installed
+# into, so an entry is built where it stays. A damaged one is made again.
+whole() {
+  [ -s "$deps/SHA256SUMS" ] && (cd "$deps" && sha256sum --quiet --strict -c SHA256SUMS) >/dev/null 2>&1
+}
+if whole; then
+  echo "windows.sh: libraries reused from $deps"
+else
+  if [ -f "$deps/SHA256SUMS" ]; then
+    echo "windows.sh: $deps does not match its manifest; building it again"
+    rm -rf "$deps"
   fi
-  rm -rf "${src:?}/$1" && mkdir -p "$src/$1"
-  tar -xf "$src/$3" -C "$src/$1" --strip-components=1
-}
-fetch glfw3 bookworm glfw3_3.3.8.orig.tar.gz
-fetch libepoxy bookworm libepoxy_1.5.10.orig.tar.gz
-fetch freetype bookworm freetype_2.12.1+dfsg.orig.tar.xz
-fetch libsndfile bookworm libsndfile_1.2.0.orig.tar.gz
-fetch openal-soft trixie openal-soft_1.24.2.orig.tar.gz
-fetch zlib bookworm zlib_1.2.13.dfsg.orig.tar.bz2
-fetch libpng1.6 bookworm libpng1.6_1.6.39.orig.tar.gz
-# OpenAL Soft 1.24 asks for CMake 3.26 for two things Debian 12's 3.25 lacks
-# and this build does not need: a generator expression for its own build
-# tree, and exporting its targets from the build tree.
-sed -i -e 's/BUILD_LOCAL_INTERFACE/BUILD_INTERFACE/g' \
-  -e '/^ *export(TARGETS/,/)/d' "$src/openal-soft/CMakeLists.txt"
-step sources
-
-# ---- libraries ----------------------------------------------------------------
-toolchain=$root/cmake/mingw-w64.cmake
-# Each library is built once, and built again only when build-windows/deps
-# is deleted; its log is in build-windows/lib-build.
-once() { # name, then the command that builds and installs it
-  name=$1
-  shift
-  [ -f "$deps/.built-$name" ] && return 0
-  "$@" || { tail -n 30 "$out/lib-build/$name.log" >&2; exit 1; }
-  mkdir -p "$deps" && touch "$deps/.built-$name"
-}
-cross() { # name, then its CMake options
-  name=$1
-  shift
-  cmake -S "$src/$name" -B "$out/lib-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$deps" \
-    -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF "$@" >"$out/lib-build/$name.log" 2>&1 &&
-    cmake --build "$out/lib-build/$name" --target install -j "$jobs" >>"$out/lib-build/$name.log" 2>&1
-}
-epoxy() {
-  rm -rf "$out/lib-build/libepoxy"
-  meson setup "$out/lib-build/libepoxy" "$src/libepoxy" --cross-file "$root/cmake/mingw-w64.meson" \
-    --prefix "$deps" --libdir lib --buildtype release -Ddefault_library=static \
-    -Degl=no -Dglx=no -Dx11=false -Dtests=false -Ddocs=false >"$out/lib-build/libepoxy.log" 2>&1 &&
-    meson install -C "$out/lib-build/libepoxy" >>"$out/lib-build/libepoxy.log" 2>&1
-}
-# zlib's own build makes a DLL beside the static library and names the
-# static one zlibstatic; libpng and the game want a plain libz.a, and
-# libpng's pkg-config file asks for zlib's.
-zlib() {
-  cmake -S "$src/zlib" -B "$out/lib-build/zlib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" >"$out/lib-build/zlib.log" 2>&1 &&
-    cmake --build "$out/lib-build/zlib" --target zlibstatic -j "$jobs" >>"$out/lib-build/zlib.log" 2>&1 &&
-    mkdir -p "$deps/include" "$deps/lib" &&
-    cp "$src/zlib/zlib.h" "$out/lib-build/zlib/zconf.h" "$deps/include/" &&
-    cp "$out/lib-build/zlib/libzlibstatic.a" "$deps/lib/libz.a" &&
-    mkdir -p "$deps/lib/pkgconfig" &&
-    printf 'Name: zlib\nDescription: zlib compression library\nVersion: 1.2.13\nLibs: -L%s -lz\nCflags: -I%s\n' \
-      "$deps/lib" "$deps/include" >"$deps/lib/pkgconfig/zlib.pc"
-}
-mkdir -p "$out/lib-build"
-once glfw3 cross glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
-# FreeType's own copy of zlib would clash with libpng's at the link: it
-# takes the one zlib built here.
-once zlib zlib
-once freetype cross freetype -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
-  -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
-# The two LGPL libraries are DLLs beside the program, so a player may put
-# their own build in their place; the compiler's runtime is linked into each,
-# so they need no DLL that Windows lacks.
-once libsndfile cross libsndfile -DBUILD_SHARED_LIBS=ON -DENABLE_COMPATIBLE_LIBSNDFILE_NAME=ON \
-  -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc -static" -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
-  -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF \
-  -DINSTALL_PKGCONFIG_MODULE=ON
-once openal-soft cross openal-soft -DLIBTYPE=SHARED -DALSOFT_STATIC_LIBGCC=ON -DALSOFT_STATIC_STDCXX=ON \
-  -DALSOFT_STATIC_WINPTHREAD=ON -DALSOFT_UTILS=OFF -DALSOFT_EXAMPLES=OFF \
-  -DALSOFT_TESTS=OFF -DALSOFT_INSTALL_CONFIG=OFF -DALSOFT_INSTALL_HRTF_DATA=OFF \
-  -DALSOFT_INSTALL_AMBDEC_PRESETS=OFF -DALSOFT_INSTALL_EXAMPLES=OFF -DALSOFT_INSTALL_UTILS=OFF
-once libepoxy epoxy
-once libpng1.6 cross libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_ROOT="$deps" -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
-
-# nlohmann/json is headers alone: Debian's copy serves any target.
-mkdir -p "$deps/include" "$deps/share/cmake"
-cp -a /usr/include/nlohmann "$deps/include/"
-cp -a /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
+  mkdir -p "$deps"
+  scripts/windows-libs.sh "$deps" "$src"
+  (cd "$deps" && find . -type f ! -name 'SHA256SUMS*' ! -name .used | LC_ALL=C sort | xargs -d '\n' sha256sum) >"$deps/SHA256SUMS.part"
+  mv "$deps/SHA256SUMS.part" "$deps/SHA256SUMS"
+  whole || { echo "windows.sh: $deps did not verify" >&2; exit 1; }
+  # Entries of older keys: the two last used stay, the rest go.
+  touch "$deps/.used"
+  ls -1dt "$cache"/*/.used 2>/dev/null | tail -n +3 | while read -r used; do rm -rf "${used%/.used}"; done
+fi
+touch "$deps/.used"
 step libraries
 
 # ---- the game -----------------------------------------------------------------
@@ -160,10 +107,11 @@ if [ ! -f build/build.ninja ]; then
 fi
 cmake --build build --target game_data -j "$jobs" >/dev/null
 step data
+toolchain=$root/cmake/mingw-w64.cmake
 export PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" PKG_CONFIG_PATH=""
-# CMake keeps what pkg-config said: a library built anew is asked again.
-if [ -f "$out/CMakeCache.txt" ] &&
-  [ -n "$(find "$deps" -maxdepth 1 -name '.built-*' -newer "$out/CMakeCache.txt")" ]; then
+# CMake keeps what pkg-config said: libraries from another entry are asked again.
+if [ -f "$out/CMakeCache.txt" ] && ! awk -F= -v d="$deps" '$1 ~ /^ORRERY_WINDOWS_DEPS:/ && $2 == d { found = 1 }
+    END { exit !found }' "$out/CMakeCache.txt"; then
   rm -f "$out/CMakeCache.txt"
 fi
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -183,13 +131,7 @@ x86_64-w64-mingw32-strip "$stage/orrery-drift.exe" "$stage/libsndfile-1.dll" "$s
 cp -a "$out/bin/data" "$stage/data"
 rm -f "$stage/data/sounds/.generated"
 cp data/spartan-LICENSE.txt data/DejaVuSansMono-LICENSE.txt "$stage/licences/"
-cp "$src/glfw3/LICENSE.md" "$stage/licences/glfw-LICENSE.md"
-cp "$src/libepoxy/COPYING" "$stage/licences/libepoxy-COPYING.txt"
-cp "$src/freetype/docs/FTL.TXT" "$stage/licences/freetype-FTL.txt"
-cp "$src/libsndfile/COPYING" "$stage/licences/libsndfile-COPYING.txt"
-cp "$src/openal-soft/COPYING" "$stage/licences/openal-soft-COPYING.txt"
-cp "$src/zlib/LICENSE" "$stage/licences/zlib-LICENSE.txt"
-cp "$src/libpng1.6/LICENSE" "$stage/licences/libpng-LICENSE.txt"
+cp "$deps/licences/"* "$stage/licences/"
 cp /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64-copyright.txt"
 sed "s/@VERSION@/$version/" cmake/windows-readme.txt >"$stage/README.txt"
 (cd "$out/zip" && zip -qr -X "$out/$name.zip" "$name")
