@@ -40,23 +40,31 @@ ccache_counts() { # hits misses
     END { printf "%d %d\n", hits, misses }'
 }
 ccache_at_start=$(ccache_counts)
+# A step's line: its name, seconds, and the compiler cache's hits and misses
+# while it ran.
+step_line() { # name
+  set -- "$1" $step_ccache $(ccache_counts)
+  printf '%s\t%s\t%s\t%s\n' "$1" "$(($(date +%s) - step_started))" $(($4 - $2)) $(($5 - $3)) >>"$times_file"
+}
 step() { # name, then the command
   current_step=$1
   shift
   step_started=$(date +%s)
+  step_ccache=$(ccache_counts)
   "$@"
-  printf '%s\t%s\n' "$current_step" "$(($(date +%s) - step_started))" >>"$times_file"
+  step_line "$current_step"
   current_step=""
 }
 report() {
   status=$?
-  [ -n "$current_step" ] &&
-    printf '%s (failed)\t%s\n' "$current_step" "$(($(date +%s) - step_started))" >>"$times_file"
+  [ -n "$current_step" ] && step_line "$current_step (failed)"
   echo
-  echo "Step times (wall clock):"
-  awk -F '\t' '{ printf "  %-34s %5d s\n", $1, $2 }' "$times_file"
+  echo "Step times (wall clock), with the compiler cache's hits and misses in each:"
+  awk -F '\t' '{ printf "  %-30s %5d s", $1, $2
+                  if ($3 + $4 > 0) printf "   ccache %5d hits %5d misses", $3, $4
+                  printf "\n" }' "$times_file"
   total=$(($(date +%s) - run_started))
-  printf '  %-34s %5d s (%d min %d s)\n' "whole run" "$total" $((total / 60)) $((total % 60))
+  printf '  %-30s %5d s (%d min %d s)\n' "whole run" "$total" $((total / 60)) $((total % 60))
   set -- $ccache_at_start $(ccache_counts)
   hits=$(($3 - $1))
   misses=$(($4 - $2))
@@ -90,6 +98,7 @@ install() {
   # The cache found ccache only now on a machine that had none.
   . scripts/build-env.sh
   ccache_at_start=$(ccache_counts)
+  step_ccache=$ccache_at_start
 }
 step install install
 
