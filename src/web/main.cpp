@@ -110,6 +110,7 @@ void sayForThePage(ShellState& state) {
     state.cardLines = {
         "drag a finger: your craft heads for it",
         "fly into stars to enter them, suns to leave, companions to gather",
+        "creatures and their shots wear your craft down; planets and companions make it grow",
         pageCanFillScreen() != 0 ? "the corner button: new game, pause, sound, full screen"
                                  : "the corner button: new game, pause, sound",
     };

@@ -375,6 +375,17 @@ void hideCursor() {
     if (win().handle) glfwSetInputMode(win().handle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
 }
 
+bool pointerPosition(int& x, int& y) {
+    auto& w = win();
+    if (!w.handle || w.width <= 0 || w.height <= 0) return false;
+    double px = 0, py = 0;
+    glfwGetCursorPos(w.handle, &px, &py);
+    // Moves reach the game only inside the window: one outside is where it left.
+    x = std::clamp(static_cast<int>(std::floor(px)), 0, w.width - 1);
+    y = std::clamp(static_cast<int>(std::floor(py)), 0, w.height - 1);
+    return true;
+}
+
 // ---- frames by hand, for the run loop, tests and benchmarks ----
 namespace real {
 

@@ -315,6 +315,9 @@ void hideCursor() {
     if (win().handle) hidePageCursor();
 }
 
+// The page knows where the pointer is only once a mouse or a finger moved on it.
+bool pointerPosition(int& x, int& y) { return win().handle && real::lastPointer(x, y); }
+
 namespace backend {
 
 int runApp(ofBaseApp& app) {
