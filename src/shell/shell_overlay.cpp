@@ -40,7 +40,7 @@ constexpr float kFirstLineDrop = 18;  // a block's top above the line that used 
 constexpr float kMeterGap = 10;
 constexpr float kNoteGap = 10;
 constexpr float kLevelNoteWidth = 176;
-constexpr float kLevelNoteHeight = 36;
+constexpr float kLevelNoteHeight = 42;
 
 // The level heard, a replay's included; the key that undoes a mute is the player's only.
 std::string levelText(kit::OutputLevel level) {
@@ -124,7 +124,8 @@ NoteLayout Shell::layOutNotes() const {
     const float belowLevel = at.levelTop + kLevelNoteHeight + kNoteGap;
     at.cardTop = std::max(height * 0.3f - kFirstLineDrop, belowLevel);
     at.pausedTop = std::max(height * 0.5f - kFirstLineDrop, belowLevel);
-    at.restartTop = std::max(height * 0.75f - kFirstLineDrop, belowLevel);
+    // Two lines, clear of the game's feed below them.
+    at.restartTop = std::max(height * 0.75f - kFirstLineDrop - kLineGap, belowLevel);
     return at;
 }
 
@@ -178,9 +179,9 @@ void Shell::drawOverlay() {
             kit::setColor(0, 0, 0, alpha * kPanelAlpha / 255);
             kit::drawRectangle(right - kLevelNoteWidth, top, kLevelNoteWidth, kLevelNoteHeight);
             kit::setColor(kInk, alpha);
-            font.drawString(text, right - kLevelNoteWidth + kPanelPad + 2, top + 23);
+            font.drawString(text, right - kLevelNoteWidth + kPanelPad + 2, top + 25);
             const float bar = level.muted ? 0.0f : 150.0f * static_cast<float>(level.volume) / 100.0f;
-            kit::drawRectangle(right - kLevelNoteWidth + kPanelPad + 2, top + 29, bar, 2);
+            kit::drawRectangle(right - kLevelNoteWidth + kPanelPad + 2, top + 31, bar, 2);
             fading = true;
         }
     }
