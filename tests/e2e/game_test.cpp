@@ -244,7 +244,7 @@ TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
     // frame drawn after the game took the keys that came before it.
     constexpr Rgb kNoteText{235, 235, 240};
     auto noteInk = [&](const Image& shot) {
-        return countNear(shot, g.x + g.width - 105, g.y + 37, 17, kNoteText, 10);
+        return countNear(shot, g.x + g.width - 105, g.y + 86, 17, kNoteText, 10);
     };
     const int noteInkBefore = noteInk(first);
 
