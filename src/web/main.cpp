@@ -143,7 +143,10 @@ extern "C" void orrery_page_left(int hidden) {
 // A tap on the game, or the click that starts the page, goes on from a pause
 // (a click on the game itself reaches the shell as a press).
 extern "C" void orrery_go_on() {
-    if (shell) shell->goOn();
+    if (!shell) return;
+    shell->goOn();
+    // The click that starts the page: the craft heads where it was made.
+    shell->pointAtPlayer();
 }
 
 // What the page's corner control shows: 1 paused, 2 muted, 4 the craft

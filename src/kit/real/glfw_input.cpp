@@ -181,10 +181,14 @@ void listenForInput(GLFWwindow* window) {
 
 void queueResize(int width, int height) { queueEvent(EventKind::Resize, width, height); }
 
-void queuePointer(int x, int y) {
+void notePointer(int x, int y) {
     input().pointerX = x;
     input().pointerY = y;
     input().pointerSeen = true;
+}
+
+void queuePointer(int x, int y) {
+    notePointer(x, y);
     queueEvent(EventKind::TouchMove, x, y);
 }
 
