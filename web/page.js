@@ -115,6 +115,20 @@
   const ready = () => window.Module && Module.calledRun;
   // The click that starts the page also goes on from a pause that came
   // before it (a page hidden while it loaded).
+  // Where the mouse is, wherever on the page: over the notice the canvas
+  // hears nothing, and the game is to head where the player points once it
+  // starts.
+  function pointerSeen(event) {
+    if (!ready() || event.pointerType === 'touch') return;
+    const rect = canvas.getBoundingClientRect();
+    if (rect.width <= 0 || rect.height <= 0) return;
+    const across = (event.clientX - rect.left) / rect.width;
+    const down = (event.clientY - rect.top) / rect.height;
+    if (across >= 0 && across <= 1 && down >= 0 && down <= 1)
+      Module.ccall('orrery_pointer_seen', null, ['number', 'number'], [across, down]);
+  }
+  addEventListener('pointermove', pointerSeen, { capture: true, passive: true });
+  addEventListener('pointerdown', pointerSeen, { capture: true, passive: true });
   start.addEventListener('mousedown', () => {
     begin();
     if (ready()) Module.ccall('orrery_go_on', null, [], []);

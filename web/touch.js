@@ -53,12 +53,12 @@
       z-index: 2; font: 15px/1.2 sans-serif; color: #fff; text-align: right; }
     #corner button { font: inherit; color: inherit; cursor: pointer; border: 0; border-radius: 22px;
       background: rgba(0, 0, 0, 0.28); min-width: 44px; min-height: 44px; padding: 0 14px; }
-    #corner > button { opacity: 0.55; font-size: 20px; padding: 0; }
+    #corner > button { background: rgba(0, 0, 0, 0.6); opacity: 0.9; font-size: 20px; padding: 0; }
     #corner > button[aria-expanded="true"], #corner > button:hover { opacity: 0.9; }
     #corner ul { list-style: none; margin: 6px 0 0; padding: 0; display: flex; flex-direction: column;
       align-items: flex-end; gap: 6px; }
     #corner ul[hidden] { display: none; }
-    #corner ul button { background: rgba(0, 0, 0, 0.55); }
+    #corner ul button { background: rgba(0, 0, 0, 0.7); }
     #corner ul button:disabled { opacity: 0.45; cursor: default; }
   `;
   document.head.appendChild(style);

@@ -13,7 +13,8 @@
 
 namespace {
 constexpr auto kNoteTime = std::chrono::seconds(2);
-}
+constexpr float kBitmapAdvance = 8;  // pixels, each character of the kit's bitmap text
+}  // namespace
 
 std::string saveScreenshot(const kit::FramePixels& pixels, const std::string& picturesFolder,
                            std::time_t now) {
@@ -59,10 +60,13 @@ void ScreenshotFront::draw() {
     if (note_.empty() || Clock::now() >= noteUntil_) return;
     // A paused window draws only when asked: ask until the note is gone.
     if (kit::paused()) kit::requestRedraw();
-    // Low in the window, dark under light, over whatever the game drew.
+    // Low in the window, light on a dark panel, over whatever the game drew.
     const float x = 12, y = static_cast<float>(kit::windowHeight()) - 14;
-    kit::setColor(0, 0, 0, 200);
-    kit::drawBitmapString(note_, x + 1, y + 1);
+    kit::pushStyle();
+    kit::fill();
+    kit::setColor(0, 0, 0, 190);
+    kit::drawRectangle(x - 6, y - 14, kBitmapAdvance * static_cast<float>(note_.size()) + 12, 21);
     kit::setColor(255, 255, 255, 255);
     kit::drawBitmapString(note_, x, y);
+    kit::popStyle();
 }

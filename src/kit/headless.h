@@ -44,6 +44,11 @@ struct LogLine {
 // random sequence is left alone.
 void reset(int width = 1024, int height = 768);
 void setWindowSize(int width, int height);
+// Where the player's pointer is (kit::pointerPosition), without moving it:
+// no event. After reset, and after forgetPointer, no place is known, as on a
+// touch screen before the first touch.
+void setPointer(int x, int y);
+void forgetPointer();
 void setClock(double ms);
 // The clock stands while the kit is paused: the caller's clock is the game's.
 void advanceClock(double ms);

@@ -28,6 +28,12 @@ int windowWidth();
 int windowHeight();
 void setFullscreen(bool on);
 void hideCursor();
+// Where the player's pointer is now, in window units, when the backend knows:
+// a desktop window always does (a pointer outside it at the nearest edge), a
+// page once a mouse or a finger has moved on it. It is no move of its own: a
+// program that hands it to the game does so as a move, which is recorded.
+// Leaves x and y alone and returns false when the place is not known.
+bool pointerPosition(int& x, int& y);
 // From now on, a line for every frame the window presents goes to the file:
 // the milliseconds since the frame before was presented, then the CPU
 // milliseconds the whole program (every thread) spent in between. An empty

@@ -94,7 +94,8 @@ const std::vector<GameOption> kOptions = {
      [](GameOptions& o, const std::string&) -> std::string {
          o.help = true;
          return "";
-     }},
+     },
+     "-h"},
     {"--version", nullptr, "show the game's version",
      [](GameOptions& o, const std::string&) -> std::string {
          o.version = true;
@@ -104,7 +105,7 @@ const std::vector<GameOption> kOptions = {
 
 const GameOption* find(const std::string& name) {
     for (const GameOption& option : kOptions)
-        if (name == option.name) return &option;
+        if (name == option.name || (option.alias != nullptr && name == option.alias)) return &option;
     return nullptr;
 }
 
@@ -198,7 +199,9 @@ std::string gameUsage() {
         "Fly a small craft through a generated galaxy with the mouse alone.\n\n"
         "Options:\n";
     for (const GameOption& option : kOptions) {
-        std::string left = std::string("  ") + option.name;
+        std::string left = "  ";
+        if (option.alias != nullptr) left += std::string(option.alias) + ", ";
+        left += option.name;
         if (option.value != nullptr) left += std::string(" ") + option.value;
         left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
         text += left + option.help + "\n";
@@ -207,10 +210,12 @@ std::string gameUsage() {
         "\nKeys (acting on release): the mouse steers; space begins again once the\n"
         "craft is destroyed; f and g switch full screen on and off; k lines the\n"
         "creatures up; l silences the music of the Areas to come. p pauses and goes\n"
-        "on (so do losing the focus and a click); m mutes; - and = (or +) lower and\n"
-        "raise the volume; Esc quits. Volume, mute, full screen and whether losing\n"
-        "the focus pauses are kept in $XDG_CONFIG_HOME/orrery-drift/settings\n"
-        "(~/.config/... by default); replays never read or write them.\n"
+        "on (so do losing the focus and a click); m mutes; - and = (or +, or the\n"
+        "keypad's - and +) lower and raise the volume; F12 or Print saves a\n"
+        "screenshot in the pictures folder; Esc quits. Volume, mute, full screen and\n"
+        "whether losing the focus pauses are kept in\n"
+        "$XDG_CONFIG_HOME/orrery-drift/settings (~/.config/... by default); replays\n"
+        "never read or write them.\n"
         "\nThe same seed gives the same galaxy on every machine, so a seed is how\n"
         "to share a galaxy. A recording holds everything from outside that decided\n"
         "the run; --replay shows it again, the same to its last frame. --record FILE\n"

@@ -33,6 +33,7 @@ struct GameOption {
     const char* help;   // one line for --help
     // Takes the value into the options; returns what is wrong with it, or "".
     std::string (*apply)(GameOptions& options, const std::string& value);
+    const char* alias = nullptr;  // a short name that does the same ("-h"), or null
 };
 
 const std::vector<GameOption>& gameOptionTable();

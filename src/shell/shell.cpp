@@ -3,11 +3,17 @@
 // on. Frames go to the game's front, then the notes are drawn over them.
 #include "shell/shell.h"
 
+#include <cmath>
+
+#include "game/globals.h"
 #include "kit/frame_pixels.h"
 #include "kit/recording.h"
 
 namespace {
-constexpr int kNoteFontSize = 18;
+constexpr uint64_t kLevelShownMs = 1500;
+constexpr uint64_t kMutedStartShownMs = 4000;  // a game that starts silent says so a while
+constexpr int32_t kExplosionAlpha = 80;        // an explosion's, where every creature has 230
+constexpr float kTouchSlack = 2;               // pixels: the craft is put back at the centre after contacts
 }  // namespace
 
 Shell::Shell(ofApp& game, ofBaseApp& front) : game_(game), front_(front) {}
@@ -34,6 +40,7 @@ void Shell::showLevel() {
     state.heard = kit::outputLevel();
     state.levelShowing = true;
     state.levelShownAt = kit::wallMillis();
+    state.levelShownFor = kLevelShownMs;
     kit::requestRedraw();
 }
 
@@ -52,12 +59,61 @@ void Shell::keepFullscreen() {
     keep();
 }
 
+bool Shell::craftDestroyed() const { return !game_.bodies.empty() && game_.bodies[0].size < 1; }
+
+// A new game sets the game's pointer to a corner of its own; until the mouse
+// moves, the craft would fly there, whatever the player points at.
+void Shell::pointAtPlayer() {
+    if (kit::recording::replaying()) return;
+    int x = 0, y = 0;
+    if (!kit::pointerPosition(x, y)) return;
+    if (kit::paused()) {
+        state.pointerX = x;
+        state.pointerY = y;
+        state.pointerMovedWhilePaused = true;
+        return;
+    }
+    handPointer(x, y);
+}
+
+// A move the game already has would only lengthen a recording.
+void Shell::handPointer(int x, int y) {
+    if (x != ::pointerX || y != ::pointerY) front_.mouseMoved(x, y);
+}
+
+// Only Bodies of the creatures' tribes wear the craft down, on contact: a
+// creature, a shot it fired, or the explosion it left. Where the craft shrank,
+// the last of them in the list that touches it is the one the game met last.
+void Shell::noteWhatHitTheCraft() {
+    if (game_.bodies.empty()) return;
+    const Body& craft = game_.bodies[0];
+    if (craft.size < state.craftSize) {
+        state.hitBy = CraftHit::Unknown;
+        for (size_t i = game_.bodies.size(); i-- > 1;) {
+            const Body& b = game_.bodies[i];
+            if (b.team <= 0 || b.dead) continue;
+            const float reach = static_cast<float>(b.radius + craft.radius) + kTouchSlack;
+            if (std::hypot(b.pos.x - craft.pos.x, b.pos.y - craft.pos.y) > reach) continue;
+            state.hitBy = b.alpha == kExplosionAlpha ? CraftHit::Explosion : CraftHit::Creature;
+            break;
+        }
+    }
+    state.craftSize = craft.size;
+}
+
 void Shell::setup() {
-    if (state.overlay) font.load("spartan.ttf", kNoteFontSize, true, false, false, 0.3f, 0);
+    if (state.overlay) font.load("spartan.ttf", kNoteFontPixels, true, false, false, 0.3f, 0);
     front_.setup();
-    // The level was set before the first sound; its note need not show.
+    pointAtPlayer();
+    // The level was set before the first sound; its note need not show,
+    // unless nothing will be heard.
     state.levelShowing = false;
     state.heard = kit::outputLevel();
+    if (state.heard.muted) {
+        showLevel();
+        state.levelShownFor = kMutedStartShownMs;
+    }
+    state.craftSize = game_.bodies.empty() ? 0 : game_.bodies[0].size;
     if (state.overlay && state.store.write && !state.settings.controlsCardShown) {
         state.cardShowing = true;
         state.cardShownAt = kit::wallMillis();
@@ -67,7 +123,17 @@ void Shell::setup() {
 }
 
 void Shell::update() {
+    // Handed as the frame's input, before the game's update, where a replay
+    // hands its recorded moves.
+    if (state.craftBack) {
+        state.craftBack = false;
+        pointAtPlayer();
+    }
+    const bool destroyed = craftDestroyed();
     front_.update();
+    // The countdown began a new game.
+    if (destroyed && !craftDestroyed()) state.craftBack = true;
+    noteWhatHitTheCraft();
     // A replay changes the level where its recording did; it shows as the player's keys showed it then.
     if (kit::outputLevel() != state.heard) showLevel();
 }
@@ -100,7 +166,10 @@ void Shell::keyReleased(int key) {
         if (kit::isScreenshotKey(key)) front_.keyReleased(key);
         return;
     }
+    const bool destroyed = craftDestroyed();
     front_.keyReleased(key);
+    // Space (or the page's control standing for it) began a new game.
+    if (destroyed && !craftDestroyed()) pointAtPlayer();
     keepFullscreen();
 }
 
@@ -157,6 +226,8 @@ void Shell::windowFocused(bool focused) {
     if (!focused && state.hadFocus && state.settings.pauseOnFocusLoss) pause();
     state.hadFocus = focused || state.hadFocus;
     front_.windowFocused(focused);
+    // The pointer may have moved anywhere meanwhile.
+    if (focused) pointAtPlayer();
 }
 
 void Shell::windowMinimised(bool minimised) {

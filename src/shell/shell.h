@@ -14,6 +14,9 @@
 #include "kit/kit.h"
 #include "shell/settings.h"
 
+// What wore the craft down last, as far as the shell can tell.
+enum class CraftHit { Unknown, Creature, Explosion };
+
 struct ShellState {
     Settings settings;         // as they stand, and as kept when a store is given
     SettingsStore store;       // where they are kept; no read function: kept nowhere
@@ -26,6 +29,7 @@ struct ShellState {
     std::vector<std::string> cardLines = {
         "move the mouse: your craft heads for the pointer",
         "touch stars to enter them, suns to leave, companions to gather",
+        "creatures and their shots wear your craft down; planets and companions make it grow",
         "p pause    m mute    - = volume    f g full screen    Esc quit",
     };
     std::string restartWord = "release space to begin again, or wait: the game begins again by itself";
@@ -33,6 +37,7 @@ struct ShellState {
     uint64_t levelShownAt = 0;  // wall clock when the level was last changed
     float levelMargin = 20;     // the level note's gap from the right edge (a page's control may stand there)
     bool levelShowing = false;
+    uint64_t levelShownFor = 0;  // ms the level note stays, its fade included
     kit::OutputLevel heard;      // the level as the last frame left it: a replay's changes show too
     bool cardShowing = false;    // the first start's card of the controls
     uint64_t cardShownAt = 0;    // wall clock when it appeared
@@ -42,15 +47,38 @@ struct ShellState {
     bool pressTaken = false;     // the button press that went on from a pause: its release is ours too
     int pointerX = 0, pointerY = 0;
     bool pointerMovedWhilePaused = false;
+    bool craftBack = false;  // a new game began in the last frame: the craft heads for the pointer next
+    int32_t craftSize = 0;   // the craft's size as the last frame left it
+    CraftHit hitBy = CraftHit::Unknown;
 };
 
-// A note's lines, each with its left edge, for a window of a width.
+// A note's lines, each with its left edge and width, for a window of a width.
 struct LaidNote {
     std::string text;
     int windowWidth = 0;
     std::vector<std::string> lines;
     std::vector<float> lefts;
+    std::vector<float> widths;
 };
+
+// Notes placed in the window: their lines, and the panel that holds them.
+struct NoteLine {
+    std::string text;
+    float x = 0, baseline = 0;
+};
+struct NoteBlock {
+    std::vector<NoteLine> lines;
+    float left = 0, top = 0, right = 0, bottom = 0;  // the panel
+};
+// Where each note's panel begins, top down, clear of the meter's bar and of each other.
+struct NoteLayout {
+    float levelTop = 0;
+    float cardTop = 0;
+    float pausedTop = 0;
+    float restartTop = 0;
+};
+
+constexpr int kNoteFontPixels = 18;
 
 class Shell final : public ofBaseApp {
 public:
@@ -88,22 +116,32 @@ public:
     void goOn();
     void toggleMute();
     void stepVolume(int steps);  // 10 % a step, 0 to 100 %
+    // The craft heads where the player points: the game is handed a move to
+    // the pointer as it is now, when the kit knows it (held for the end of a
+    // pause). Not in a replay, whose moves are all recorded.
+    void pointAtPlayer();
+    bool craftDestroyed() const;
 
     // ---- drawing over the frame (shell/shell_overlay.cpp) ----
     void drawOverlay();
+    NoteLayout layOutNotes() const;
+    // The texts one under another from the top given, centred, broken to fit.
+    NoteBlock placeNote(const std::vector<std::string>& texts, float top);
+    // What the player reads while the craft is destroyed, before how to begin again.
+    std::string destroyedWord() const;
 
 private:
     // The notes are few and stay for seconds: each is laid out once for the
     // window's width, not at every frame.
     const LaidNote& laidOut(const std::string& text);
-    // The text centred, broken into lines that fit the window; the y of the
-    // line after it.
-    float centredText(const std::string& text, float y, int alpha);
+    void drawNote(const NoteBlock& block, int alpha);
     std::vector<LaidNote> laidNotes_;
     void applyLevel();
     void showLevel();
     void keep();
     void keepFullscreen();
+    void handPointer(int x, int y);
+    void noteWhatHitTheCraft();
 
     ofApp& game_;
     ofBaseApp& front_;

@@ -50,7 +50,12 @@ void Shell::goOn() {
     if (!kit::paused() || kit::recording::replaying()) return;
     kit::setPaused(false);
     // The craft heads for where the pointer is now, not where it was.
-    if (state.pointerMovedWhilePaused) front_.mouseMoved(state.pointerX, state.pointerY);
+    int x = 0, y = 0;
+    if (kit::pointerPosition(x, y)) {
+        handPointer(x, y);
+    } else if (state.pointerMovedWhilePaused) {
+        front_.mouseMoved(state.pointerX, state.pointerY);
+    }
     state.pointerMovedWhilePaused = false;
 }
 

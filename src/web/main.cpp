@@ -110,6 +110,7 @@ void sayForThePage(ShellState& state) {
     state.cardLines = {
         "drag a finger: your craft heads for it",
         "fly into stars to enter them, suns to leave, companions to gather",
+        "creatures and their shots wear your craft down; planets and companions make it grow",
         pageCanFillScreen() != 0 ? "the corner button: new game, pause, sound, full screen"
                                  : "the corner button: new game, pause, sound",
     };
@@ -142,7 +143,10 @@ extern "C" void orrery_page_left(int hidden) {
 // A tap on the game, or the click that starts the page, goes on from a pause
 // (a click on the game itself reaches the shell as a press).
 extern "C" void orrery_go_on() {
-    if (shell) shell->goOn();
+    if (!shell) return;
+    shell->goOn();
+    // The click that starts the page: the craft heads where it was made.
+    shell->pointAtPlayer();
 }
 
 // What the page's corner control shows: 1 paused, 2 muted, 4 the craft

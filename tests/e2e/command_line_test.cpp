@@ -86,15 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--frame-times", "/nonexistent/times.txt"}}),
     [](const ::testing::TestParamInfo<BadCommand>& info) { return info.param.name; });
 
-TEST(GameCommandLine, HelpListsEveryOptionAndVersionNamesTheGame) {
+TEST(GameCommandLine, HelpListsEveryOptionAndKeyAndVersionNamesTheGame) {
     Process help({gamePath(), "--help"}, {{"DISPLAY", std::nullopt}});
     ASSERT_TRUE(help.wait(20s));
     EXPECT_EQ(help.exitCode(), 0);
     EXPECT_EQ(help.out().rfind("Usage: orrery-drift [options]", 0), 0u) << help.out();
     for (const char* option :
          {"--seed N", "--fullscreen", "--mute", "--record FILE", "--replay FILE", "--frame-times FILE",
-          "--video FILE", "--video-size WxH", "--quality Q", "--video-frames DIR", "--help", "--version"})
+          "--video FILE", "--video-size WxH", "--quality Q", "--video-frames DIR", "-h, --help", "--version"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
+    // Every key the game and the shell around it take.
+    for (const char* key : {"space", "f and g", "k lines", "l silences", "p pauses", "m mutes",
+                            "- and =", "(or +", "keypad's", "F12 or Print", "Esc"})
+        EXPECT_NE(help.out().find(key), std::string::npos) << key;
+    Process shortHelp({gamePath(), "-h"}, {{"DISPLAY", std::nullopt}});
+    ASSERT_TRUE(shortHelp.wait(20s));
+    EXPECT_EQ(shortHelp.exitCode(), 0);
+    EXPECT_EQ(shortHelp.out(), help.out());
 
     Process version({gamePath(), "--version"}, {{"DISPLAY", std::nullopt}});
     ASSERT_TRUE(version.wait(20s));

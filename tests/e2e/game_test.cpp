@@ -143,6 +143,34 @@ Steering steerRightThenDragLeft(GameRun& game) {
     return m;
 }
 
+// The player's pointer rests at the centre as the game starts: the game
+// learns it without a move of the mouse, so the craft stays where it is
+// instead of diving for the top left corner, and the recording holds it.
+TEST_F(Game, StartedWithThePointerAtTheCentreTheCraftStaysThere) {
+    const TempFolder dir;
+    const std::string recording = dir.file("still.rec");
+    // No window manager here: the window opens at the screen's top left.
+    xdotool({"mousemove", "512", "384"});
+    GameRun game(std::vector<std::string>{"--seed", "20", "--record", recording});
+    ASSERT_TRUE(waitFor([] { return !findWindow(kTitle).empty(); }, 30s, 20ms)) << game.process().err();
+    const Geometry g = geometry(findWindow(kTitle));
+    ASSERT_EQ(g.x, 0);
+    ASSERT_EQ(g.y, 0);
+    std::this_thread::sleep_for(300ms);
+    const Image first = screenshot();
+    std::this_thread::sleep_for(2s);
+    const Image later = screenshot();
+    const Shift s =
+        sceneShift(detailPoints(first, g, {{512, 384}}), detailPoints(later, g, {{512, 384}}), 200);
+    EXPECT_GE(s.votes, 50);
+    EXPECT_LE(std::abs(s.dx) + std::abs(s.dy), 12)
+        << "the world scrolled by (" << s.dx << ", " << s.dy << ")";
+    game.tap("Escape");
+    ASSERT_TRUE(game.process().wait(30s));
+    EXPECT_NE(summaryOf(game.process()).find("\"pointer\":[512,384]"), std::string::npos)
+        << summaryOf(game.process());
+}
+
 TEST_F(Game, PointerRightOfTheCraftScrollsTheWorldLeftAndAHeldButtonKeepsTheHeading) {
     GameRun game(kOpenSpace);
     ASSERT_TRUE(game.open()) << game.process().err();
@@ -216,7 +244,7 @@ TEST_F(Game, SpaceKAndLOnALiveCraftLeaveTheGalaxyWhereItIs) {
     // frame drawn after the game took the keys that came before it.
     constexpr Rgb kNoteText{235, 235, 240};
     auto noteInk = [&](const Image& shot) {
-        return countNear(shot, g.x + g.width - 105, g.y + 37, 17, kNoteText, 10);
+        return countNear(shot, g.x + g.width - 105, g.y + 86, 17, kNoteText, 10);
     };
     const int noteInkBefore = noteInk(first);
 

@@ -200,7 +200,7 @@ std::vector<int64_t> pausedStretches(const std::string& recording) {
 // within a pause shows and fades while the picture under it holds.
 std::vector<uint8_t> pixelsBesideTheLevelNote(const Image& shot, const Geometry& g) {
     Image rest = shot;
-    for (int y = std::max(0, g.y); y < std::min(shot.height, g.y + 70); ++y)
+    for (int y = std::max(0, g.y); y < std::min(shot.height, g.y + 120); ++y)
         for (int x = std::max(0, g.x + g.width - 260); x < std::min(shot.width, g.x + g.width); ++x)
             std::fill_n(rest.rgb.begin() + (static_cast<long>(y) * shot.width + x) * 3, 3, 0);
     return windowPixels(rest, g);

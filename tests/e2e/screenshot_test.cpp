@@ -179,9 +179,13 @@ TEST_F(Screenshot, F12WhilePausedSavesTheStandingFrameWithoutThePauseOverIt) {
     ASSERT_EQ(saved.width, paused.width) << "the window's own size";
     ASSERT_EQ(saved.height, paused.height);
     // The pause lays black at 140 of 255 over the frame, and two lines of
-    // words: the window is the picture darkened so, but where the words are.
+    // words on a panel at the middle: the window is the picture darkened
+    // so, but where the words are.
     long notDarkened = 0;
     for (size_t i = 0; i + 2 < saved.rgb.size(); i += 3) {
+        const int x = static_cast<int>(i / 3) % saved.width, y = static_cast<int>(i / 3) / saved.width;
+        if (std::abs(x - saved.width / 2) < 160 && y > saved.height / 2 - 30 && y < saved.height / 2 + 70)
+            continue;
         bool off = false;
         for (size_t c = i; c < i + 3; ++c)
             off = off ||

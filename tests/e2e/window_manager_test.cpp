@@ -110,5 +110,42 @@ TEST_F(UnderAWindowManager, FullScreenMashedEndsAsTheLastKeySaidAndIsKept) {
     }
 }
 
+// Full screen kept from the last run: the window manager takes the new
+// window through sizes of its own on the way, and every pixel of the screen
+// is the game's once it is there. g then brings back a window whose title
+// bar is on the screen.
+TEST_F(UnderAWindowManager, FullScreenKeptFromTheLastRunFillsTheScreenAndGBringsBackAWholeWindow) {
+    const auto screen = lines(xdotool({"getdisplaygeometry"}));
+    ASSERT_FALSE(screen.empty());
+    int screenW = 0, screenH = 0;
+    ASSERT_EQ(std::sscanf(screen[0].c_str(), "%d %d", &screenW, &screenH), 2);
+    const std::string settings = dir_.file("kept-full");
+    std::ofstream(settings) << "controls-card-shown = yes\npause-on-focus-loss = no\nfullscreen = yes\n";
+    GameRun game({"--seed", "20", "--settings", settings});
+    ASSERT_TRUE(game.open()) << game.process().err();
+    ASSERT_TRUE(game.waitForSize(screenW, screenH));
+    // Long enough for any late step of the window manager.
+    std::this_thread::sleep_for(4s);
+    const Image shot = screenshot();
+    ASSERT_EQ(shot.width, screenW);
+    // The galaxy's sky is pale everywhere; nothing of it is black.
+    int unpainted = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if ((y < 40 || x >= shot.width - 8) && near(shot.at(x, y), Rgb{0, 0, 0}, 8)) ++unpainted;
+    EXPECT_EQ(unpainted, 0) << "pixels of the screen's top rows and right columns left black";
+
+    game.tap("g");
+    ASSERT_TRUE(game.waitForSize(1024, 768));
+    const Geometry g = game.geometry();
+    EXPECT_GE(g.y, 15) << "the title bar above the window is off the screen";
+    EXPECT_GE(g.x, 0);
+    EXPECT_LE(g.x + g.width, screenW);
+    EXPECT_LE(g.y + g.height, screenH);
+    game.tap("Escape");
+    ASSERT_TRUE(game.process().wait(30s));
+    EXPECT_EQ(game.process().exitCode(), 0) << game.process().err();
+}
+
 }  // namespace
 }  // namespace e2e

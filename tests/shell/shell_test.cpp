@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "game/globals.h"
 #include "kit/headless.h"
@@ -24,8 +27,11 @@ struct ShelledGame {
     std::unique_ptr<Shell> shell;
 };
 
-ShelledGame startShelled(unsigned seed, bool overlay = false) {
+// pointer: where the player's pointer is, if the kit knows (as a desktop window does).
+ShelledGame startShelled(unsigned seed, bool overlay = false,
+                         std::optional<std::pair<int, int>> pointer = std::nullopt) {
     hl::reset();
+    if (pointer) hl::setPointer(pointer->first, pointer->second);
     resetProcessState();
     kit::srand(seed);
     ShelledGame g;
@@ -104,6 +110,72 @@ TEST(ShellPause, TakesTheGamesInputAndAClickGoesOn) {
     EXPECT_EQ(pointerY, 500);
     g.shell->mouseReleased(700, 500, 0);
     EXPECT_FALSE(kit::paused());
+}
+
+// The game's new game points its pointer at a corner of its own; the shell
+// hands the game a move to where the player points, so the craft heads there.
+TEST(ShellPointer, FromTheFirstFrameTheCraftHeadsWhereThePlayerPoints) {
+    struct Case {
+        std::optional<std::pair<int, int>> pointer;
+        int x, y;    // the game's pointer after set-up
+        bool stays;  // the craft stays where it began for two seconds
+    };
+    for (const Case& c : {Case{std::pair{512, 384}, 512, 384, true},
+                          // Nothing known (a touch screen before the first touch): nothing handed.
+                          Case{std::nullopt, 100, 100, false}}) {
+        auto g = startShelled(9, false, c.pointer);
+        EXPECT_EQ(pointerX, c.x);
+        EXPECT_EQ(pointerY, c.y);
+        hl::runFrames(*g.shell, 120, kFrameMs);
+        const float flown = std::hypot(g.app->galaxyOffset.x, g.app->galaxyOffset.y);
+        if (c.stays) {
+            EXPECT_LT(flown, 10.0f);
+        } else {
+            EXPECT_GT(flown, 200.0f);
+        }
+    }
+}
+
+TEST(ShellPointer, ANewGameAndTheFocusRegainedHandTheGameThePointer) {
+    auto g = startShelled(9, false, std::pair{512, 384});
+    // Space on a destroyed craft begins a new game: the move follows at once.
+    g.app->bodies[0].size = 0;
+    hl::setPointer(800, 200);
+    g.shell->keyReleased(' ');
+    ASSERT_EQ(g.app->bodies[0].size, 20);
+    EXPECT_EQ(pointerX, 800);
+    EXPECT_EQ(pointerY, 200);
+
+    // The countdown begins one in the game's update: the move comes as the next frame's input.
+    g.app->bodies[0].size = 0;
+    hl::setPointer(300, 600);
+    int frames = 0;
+    while (g.app->bodies[0].size < 1 && frames < 400) {
+        hl::runFrames(*g.shell, 1, kFrameMs);
+        ++frames;
+    }
+    ASSERT_EQ(g.app->bodies[0].size, 20) << "no new game after " << frames << " frames";
+    EXPECT_EQ(pointerX, 100) << "the game's own start, until its next frame";
+    hl::runFrames(*g.shell, 1, kFrameMs);
+    EXPECT_EQ(pointerX, 300);
+    EXPECT_EQ(pointerY, 600);
+
+    // The focus regained: at once, or where a pause for its loss goes on.
+    g.shell->windowFocused(true);
+    g.shell->windowFocused(false);
+    ASSERT_TRUE(kit::paused());
+    hl::setPointer(10, 20);
+    g.shell->windowFocused(true);
+    EXPECT_EQ(pointerX, 300) << "nothing reaches a paused game";
+    g.shell->keyReleased('p');
+    EXPECT_EQ(pointerX, 10);
+    EXPECT_EQ(pointerY, 20);
+    g.shell->state.settings.pauseOnFocusLoss = false;
+    g.shell->windowFocused(false);
+    hl::setPointer(30, 40);
+    g.shell->windowFocused(true);
+    EXPECT_EQ(pointerX, 30);
+    EXPECT_EQ(pointerY, 40);
 }
 
 TEST(ShellPause, LosingTheFocusOrMinimisingPauses) {
@@ -217,9 +289,10 @@ TEST(ShellNotes, FitAPhoneHeldUprightLosingNoWord) {
         }
         return words;
     };
-    // Drawn in this order: the restart's word, then the card.
-    std::vector<std::string> expected = {g.shell->state.restartWord};
-    expected.insert(expected.end(), g.shell->state.cardLines.begin(), g.shell->state.cardLines.end());
+    // Drawn in this order: the card, then the destroyed craft's words.
+    std::vector<std::string> expected = g.shell->state.cardLines;
+    expected.push_back(g.shell->destroyedWord());
+    expected.push_back(g.shell->state.restartWord);
 
     for (const int width : {1024, 390}) {
         hl::setWindowSize(width, 844);
@@ -227,7 +300,7 @@ TEST(ShellNotes, FitAPhoneHeldUprightLosingNoWord) {
         g.shell->draw();
         std::vector<std::string> drawn;
         for (const hl::DrawCall& c : hl::drawCalls()) {
-            if (c.kind != hl::DrawKind::FontText || c.color.r != 235) continue;  // not the shadows
+            if (c.kind != hl::DrawKind::FontText) continue;
             drawn.push_back(c.text);
             EXPECT_GE(c.x, 0.0f) << c.text;
             EXPECT_LE(c.x + g.shell->font.stringWidth(c.text), static_cast<float>(width)) << c.text;
@@ -239,6 +312,118 @@ TEST(ShellNotes, FitAPhoneHeldUprightLosingNoWord) {
             EXPECT_GT(drawn.size(), expected.size());
         }
     }
+}
+
+// Each line on a dark panel; no panel over the meter's bar (as tall as a
+// twentieth of the window, centred on its twentieth line, as wide as the
+// window when full) or over another, in windows wide, narrow and low.
+TEST(ShellNotes, StandOnPanelsClearOfTheMeterAndOfEachOther) {
+    struct Box {
+        float left, top, right, bottom;
+    };
+    for (const auto& [width, height] : {std::pair{1024, 768}, {390, 844}, {1280, 400}, {640, 360}}) {
+        for (const bool paused : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + (paused ? " paused" : ""));
+            auto g = startShelled(3, true);
+            hl::setWindowSize(width, height);
+            g.app->bodies[0].size = 0;
+            g.shell->state.cardShowing = true;
+            g.shell->state.cardShownAt = kit::wallMillis();
+            g.shell->stepVolume(-1);
+            if (paused) g.shell->keyReleased('p');
+            hl::clearRecords();
+            g.shell->draw();
+            std::vector<Box> panels;
+            std::vector<hl::DrawCall> texts;
+            for (const hl::DrawCall& c : hl::drawCalls()) {
+                if (c.kind == hl::DrawKind::FontText) texts.push_back(c);
+                const bool dimming =
+                    c.width >= static_cast<float>(width) && c.height >= static_cast<float>(height);
+                if (c.kind == hl::DrawKind::Rectangle && c.color.r == 0 && !dimming)
+                    panels.push_back({c.x, c.y, c.x + c.width, c.y + c.height});
+            }
+            ASSERT_EQ(panels.size(), 3u) << "the card, the level and the destroyed or paused words";
+            ASSERT_GE(texts.size(), 5u);
+            for (const hl::DrawCall& t : texts) {
+                const float right = t.x + g.shell->font.stringWidth(t.text);
+                EXPECT_TRUE(std::any_of(panels.begin(), panels.end(),
+                                        [&](const Box& p) {
+                                            return p.left < t.x && right < p.right &&
+                                                   p.top < t.y - kNoteFontPixels * 0.7f &&
+                                                   t.y + kNoteFontPixels * 0.2f < p.bottom;
+                                        }))
+                    << "off its panel: " << t.text;
+            }
+            const float meterTop = static_cast<float>(height) * 0.025f;
+            const float meterBottom = static_cast<float>(height) * 0.075f;
+            for (size_t i = 0; i < panels.size(); ++i) {
+                EXPECT_TRUE(panels[i].top > meterBottom || panels[i].bottom < meterTop) << i;
+                for (size_t j = i + 1; j < panels.size(); ++j) {
+                    const Box& a = panels[i];
+                    const Box& b = panels[j];
+                    EXPECT_TRUE(a.bottom <= b.top || b.bottom <= a.top || a.right <= b.left ||
+                                b.right <= a.left)
+                        << i << " and " << j;
+                }
+            }
+        }
+    }
+}
+
+TEST(ShellNotes, AGameThatStartsMutedSaysSo) {
+    for (const bool muted : {true, false}) {
+        auto g = startShelled(3, true);
+        SettingsStore store;
+        store.name = "memory";
+        store.read = [muted](std::string& text, std::string&) {
+            text = muted ? "mute = yes\ncontrols-card-shown = yes\n" : "controls-card-shown = yes\n";
+            return true;
+        };
+        store.write = [](const std::string&, std::string&) { return true; };
+        g.shell->keepSettings(store, loadSettings(store));
+        g.shell->setup();
+        hl::clearRecords();
+        g.shell->draw();
+        EXPECT_EQ(drewText("muted (m)"), muted);
+        EXPECT_FALSE(drewText("volume")) << "a level the player hears needs no note";
+    }
+}
+
+// Only the creatures' tribes wear the craft down: the destroyed craft's words
+// name what touched it as it shrank the last time, when the shell saw it.
+TEST(ShellNotes, ADestroyedCraftSaysWhatHitItLast) {
+    struct Case {
+        int alpha;  // a creature's or an explosion's
+        const char* said;
+    };
+    for (const Case& c :
+         {Case{230, "a creature or its shot hit it last"}, Case{80, "an explosion hit it last"}}) {
+        auto g = startShelled(3);
+        hl::runFrames(*g.shell, 120, kFrameMs);  // past the new game's grace for contacts
+        ASSERT_FALSE(g.shell->craftDestroyed());
+        Body hitter;
+        hitter.team = 12;
+        hitter.size = 6;
+        hitter.radius = 15;
+        hitter.damage = 50;
+        hitter.life = -1;
+        hitter.alpha = c.alpha;
+        hitter.pos = g.app->bodies[0].pos;
+        g.app->bodies.push_back(hitter);
+        hl::runFrames(*g.shell, 1, kFrameMs);
+        ASSERT_TRUE(g.shell->craftDestroyed());
+        // It stays said while the craft lies destroyed, whatever drifts off.
+        for (Body& b : g.app->bodies)
+            if (b.team == 12) b.pos.x += 2000;
+        hl::runFrames(*g.shell, 5, kFrameMs);
+        EXPECT_NE(g.shell->destroyedWord().find(c.said), std::string::npos) << g.shell->destroyedWord();
+    }
+    // Shrunk by nothing the shell saw touch it: no guess.
+    auto g = startShelled(3);
+    hl::runFrames(*g.shell, 1, kFrameMs);
+    g.app->bodies[0].size = 0;
+    hl::runFrames(*g.shell, 1, kFrameMs);
+    EXPECT_EQ(g.shell->destroyedWord(), "your craft is destroyed");
 }
 
 TEST(ShellNotes, LeaveTheGamesDrawingStateAsItWas) {

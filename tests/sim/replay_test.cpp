@@ -172,6 +172,63 @@ TEST(Replay, APauseAndTheLevelAreRecordedWhereTheyHappenedAndReplayedThere) {
     rec::stop();
 }
 
+// The shell hands the game a move to the player's pointer at the start and
+// after each new game (here, the countdown's after the craft is destroyed):
+// recorded like any other move, so a replay, whose viewer points elsewhere,
+// reaches the recorded end.
+TEST(Replay, ThePointerTheShellHandsTheGameIsRecordedAndReplayedExactly) {
+    const TempFile file("replay");
+    kit::headless::reset();
+    kit::headless::setPointer(250, 200);
+    resetProcessState();
+    kit::chooseStartupSeed(3);
+    kit::openWindow(1024, 768, kit::WindowMode::Windowed, "test");
+    std::string error;
+    ASSERT_TRUE(rec::openRecording(file.path, error)) << error;
+    rec::startRecording();
+    auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
+    Shell shell(*app, rec::front(*app));
+    shell.state.overlay = false;
+    kit::headless::runSetup(shell);
+    int newGames = 0;
+    for (int frame = 1; frame <= 1800; ++frame) {
+        const bool destroyed = app->bodies[0].size < 1;
+        kit::headless::runFrames(shell, 1, 1000.0 / 60.0);
+        newGames += destroyed && app->bodies[0].size >= 1;
+    }
+    ASSERT_GE(newGames, 1) << "the galaxy of seed 3 destroys a craft that flies there";
+    const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
+    rec::finishRecording(summary);
+    rec::stop();
+    const std::string text = readAll(file.path);
+    EXPECT_NE(text.find("\n1 m250,200 t"), std::string::npos) << text.substr(0, 300);
+    size_t handed = 0;
+    for (size_t at = text.find(" m250,200 "); at != std::string::npos; at = text.find(" m250,200 ", at + 1))
+        ++handed;
+    EXPECT_EQ(handed, 1u + static_cast<size_t>(newGames));
+
+    const rec::Tape tape = load(file.path);
+    const Replay r = replay(tape);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.last(), summary);
+
+    kit::headless::reset();
+    kit::headless::setPointer(900, 700);
+    resetProcessState();
+    kit::srand(tape.seed);
+    rec::startReplay(tape, rec::Pace::AsFastAsDrawn);
+    auto again = std::make_unique<ofApp>();
+    again->messages.keepPosted = true;
+    Shell viewer(*again, rec::front(*again));
+    viewer.state.overlay = false;
+    kit::headless::runSetup(viewer);
+    kit::headless::runFrames(viewer, 1800, 1000.0 / 60.0);
+    EXPECT_EQ(rec::replayProblem(), "");
+    EXPECT_EQ(simSummary(*again, rec::frameCount(), false).dump(), summary);
+    rec::stop();
+}
+
 // The game does nothing with a dropped file; its name is the player's own.
 TEST(Replay, ADroppedFileLeavesNoTraceInTheRecording) {
     const TempFile file("replay");

@@ -25,6 +25,8 @@ struct Headless {
     double clockMs = 0;
     bool fullscreen = false;
     bool cursorHidden = false;
+    bool pointerKnown = false;  // a test put the player's pointer somewhere
+    int pointerX = 0, pointerY = 0;
     bool recording = true;
     bool echo = false;
     Color background{208, 208, 208, 255};
@@ -67,6 +69,13 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& /*tit
 }
 
 void hideCursor() { hs().cursorHidden = true; }
+
+bool pointerPosition(int& x, int& y) {
+    if (!hs().pointerKnown) return false;
+    x = hs().pointerX;
+    y = hs().pointerY;
+    return true;
+}
 
 // No frame is ever presented here: the log stays empty.
 bool logFrameTimes(const std::string& path) {
@@ -198,6 +207,7 @@ void reset(int width, int height) {
     s.clockMs = 0;
     s.fullscreen = false;
     s.cursorHidden = false;
+    s.pointerKnown = false;
     s.recording = true;
     s.background = Color(208, 208, 208, 255);
     s.draw = DrawState{};
@@ -207,6 +217,13 @@ void reset(int width, int height) {
     s.logs.clear();
     resetSounds();
 }
+
+void setPointer(int x, int y) {
+    hs().pointerKnown = true;
+    hs().pointerX = x;
+    hs().pointerY = y;
+}
+void forgetPointer() { hs().pointerKnown = false; }
 
 void setWindowSize(int width, int height) {
     hs().width = width;

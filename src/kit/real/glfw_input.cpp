@@ -45,6 +45,7 @@ struct Event {
 struct Input {
     double pointerX = 0, pointerY = 0;  // window units
     double cursorScaleX = 1, cursorScaleY = 1;
+    bool pointerSeen = false;      // a pointer or finger has moved on the window
     int buttonsHeld = 0;           // bit per mouse button
     std::vector<Event> events;     // gathered during one poll
     std::map<int, int> typedChar;  // key -> character it typed when pressed
@@ -89,6 +90,7 @@ void onCursor(GLFWwindow* /*handle*/, double x, double y) {
     auto& w = input();
     w.pointerX = x * w.cursorScaleX;
     w.pointerY = y * w.cursorScaleY;
+    w.pointerSeen = true;
     Event e;
     e.kind = EventKind::MouseMove;
     e.x = static_cast<int>(std::floor(w.pointerX));
@@ -179,7 +181,24 @@ void listenForInput(GLFWwindow* window) {
 
 void queueResize(int width, int height) { queueEvent(EventKind::Resize, width, height); }
 
-void queuePointer(int x, int y) { queueEvent(EventKind::TouchMove, x, y); }
+void notePointer(int x, int y) {
+    input().pointerX = x;
+    input().pointerY = y;
+    input().pointerSeen = true;
+}
+
+void queuePointer(int x, int y) {
+    notePointer(x, y);
+    queueEvent(EventKind::TouchMove, x, y);
+}
+
+bool lastPointer(int& x, int& y) {
+    const auto& w = input();
+    if (!w.pointerSeen) return false;
+    x = static_cast<int>(std::floor(w.pointerX));
+    y = static_cast<int>(std::floor(w.pointerY));
+    return true;
+}
 
 void queueKeyTap(int key) {
     Event e;

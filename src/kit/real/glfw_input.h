@@ -17,6 +17,12 @@ void queueResize(int width, int height);
 // A pointer move that reached the window some other way than GLFW's cursor
 // (a finger on the browser's page), in window units: a move, never a drag.
 void queuePointer(int x, int y);
+// The last place a pointer or finger moved to on the window, in window units;
+// false before the first.
+bool lastPointer(int& x, int& y);
+// Where the pointer is, seen some other way than as a move on the window
+// (the page's pointer over its own notice): known, and no event.
+void notePointer(int x, int y);
 // A key pressed and released at once, as by a finger on the page's own
 // control: GLFW's key code.
 void queueKeyTap(int key);

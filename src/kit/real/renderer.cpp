@@ -747,6 +747,8 @@ void keepBackdrop(Color inner, Color outer) {
 #endif
 }
 
+void forgetBackdrop() { rs().backdropKept = false; }
+
 unsigned atlasTexture(const FontAtlas& atlas) {
     if (!rs().ready || atlas.pixels.empty()) return 0;
     if (atlas.texture == 0) atlas.texture = uploadAlpha(atlas.width, atlas.height, atlas.pixels.data());

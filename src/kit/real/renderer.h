@@ -118,6 +118,8 @@ bool restoreBackdrop(Color inner, Color outer);
 bool freshlyCleared();
 // Keeps what the window shows now as the backdrop of these colours.
 void keepBackdrop(Color inner, Color outer);
+// No backdrop is put back until one is kept again.
+void forgetBackdrop();
 // The atlas's texture, uploaded on first use.
 unsigned atlasTexture(const FontAtlas& atlas);
 

@@ -52,6 +52,7 @@ struct Window {
     int switchWidth = 0, switchHeight = 0;
     int switchTries = 0;  // asks of the same word that did not reach its size
     SteadyClock::time_point switchAsked{};
+    SteadyClock::time_point sizeChanged{};  // the window opened or last changed its size
     bool keepAfterRun = false;
     bool redraw = false;                    // a paused window draws its frame again
     SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
@@ -71,6 +72,7 @@ void onWindowSize(GLFWwindow* /*handle*/, int width, int height) {
     auto& w = win();
     w.width = width;
     w.height = height;
+    w.sizeChanged = SteadyClock::now();
     // The player's own resizing of the window is where it comes back to.
     const bool settled = !w.switching && SteadyClock::now() - w.switchAsked >= kSwitchSettling;
     if (settled && !w.wantFullscreen && glfwGetWindowMonitor(w.handle) == nullptr) {
@@ -129,6 +131,12 @@ void settleFullscreen() {
     auto& w = win();
     if (!w.handle) return;
     const auto since = SteadyClock::now() - w.switchAsked;
+    // The drawing may still lag behind the window's size (Mesa's does under
+    // a window manager that takes a new full screen window through sizes of
+    // its own): a backdrop kept now could miss a band of the window for as
+    // long as it is put back.
+    if (since < kSwitchSettling || SteadyClock::now() - w.sizeChanged < kSwitchSettling)
+        real::forgetBackdrop();
     const bool reached = w.width == w.switchWidth && w.height == w.switchHeight;
     if (w.switching) {
         if (!reached && since < kSwitchPatience) return;
@@ -283,6 +291,13 @@ bool openWindow(int width, int height, WindowMode mode, const std::string& title
     w.savedHeight = height;
     w.wantFullscreen = monitor != nullptr;
     glfwGetWindowPos(w.handle, &w.savedX, &w.savedY);
+    if (video) {
+        // Opened in full screen, the window has had no place of its own: g
+        // brings it back to the middle of the screen, its title bar on it.
+        w.savedX = std::max(0, (video->width - width) / 2);
+        w.savedY = std::max(0, (video->height - height) / 2);
+    }
+    w.sizeChanged = SteadyClock::now();
     if (!real::initRenderer()) {
         std::fprintf(stderr, "%s: the OpenGL 2.1 context cannot run the game's shaders\n", title.c_str());
         glfwDestroyWindow(w.handle);
@@ -373,6 +388,17 @@ bool logFrameTimes(const std::string& path) {
 
 void hideCursor() {
     if (win().handle) glfwSetInputMode(win().handle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+}
+
+bool pointerPosition(int& x, int& y) {
+    auto& w = win();
+    if (!w.handle || w.width <= 0 || w.height <= 0) return false;
+    double px = 0, py = 0;
+    glfwGetCursorPos(w.handle, &px, &py);
+    // Moves reach the game only inside the window: one outside is where it left.
+    x = std::clamp(static_cast<int>(std::floor(px)), 0, w.width - 1);
+    y = std::clamp(static_cast<int>(std::floor(py)), 0, w.height - 1);
+    return true;
 }
 
 // ---- frames by hand, for the run loop, tests and benchmarks ----

@@ -315,6 +315,9 @@ void hideCursor() {
     if (win().handle) hidePageCursor();
 }
 
+// The page knows where the pointer is only once a mouse or a finger moved on it.
+bool pointerPosition(int& x, int& y) { return win().handle && real::lastPointer(x, y); }
+
 namespace backend {
 
 int runApp(ofBaseApp& app) {
@@ -372,6 +375,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void orrery_touch(double across, double down) {
     const int x = std::min(static_cast<int>(across * w.width), w.width - 1);
     const int y = std::min(static_cast<int>(down * w.height), w.height - 1);
     kit::real::queuePointer(x, y);
+}
+
+// The mouse at this place on the page (over the page's own notice, where
+// the canvas hears nothing), in fractions of the canvas's shown width and
+// height: where the player points, for the shell to hand the game, not a move.
+extern "C" EMSCRIPTEN_KEEPALIVE void orrery_pointer_seen(double across, double down) {
+    const auto& w = kit::win();
+    if (!w.handle || !(across >= 0 && across <= 1 && down >= 0 && down <= 1)) return;
+    kit::real::notePointer(std::min(static_cast<int>(across * w.width), w.width - 1),
+                           std::min(static_cast<int>(down * w.height), w.height - 1));
 }
 
 // A key the page's own control stands for: a lower-case letter or a space,
