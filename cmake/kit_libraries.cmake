@@ -5,10 +5,14 @@
 # files its platform cannot build (empty for none); it links the platform's
 # own system libraries to kit_platform and declares kit_capture itself.
 file(GLOB KIT_PLATFORM_SOURCES CONFIGURE_DEPENDS src/kit/${KIT_PLATFORM}/*.cpp)
-add_library(kit_platform STATIC ${KIT_PLATFORM_SOURCES})
+# The safe writer and the quoting of paths for its messages stand on the
+# platform's calls, and the picture writers use them too.
+set(KIT_PLATFORM_SHARED src/kit/safe_file.cpp src/kit/printable.cpp)
+add_library(kit_platform STATIC ${KIT_PLATFORM_SOURCES} ${KIT_PLATFORM_SHARED})
 target_include_directories(kit_platform PUBLIC src)
 
 file(GLOB KIT_COMMON_SOURCES CONFIGURE_DEPENDS src/kit/*.cpp)
+list(FILTER KIT_COMMON_SOURCES EXCLUDE REGEX "src/kit/(safe_file|printable)\\.cpp$")
 add_library(kit_common OBJECT ${KIT_COMMON_SOURCES})
 target_include_directories(kit_common PUBLIC src)
 target_link_libraries(kit_common PUBLIC PkgConfig::FREETYPE PkgConfig::SNDFILE)

@@ -28,8 +28,7 @@ include(cmake/kit_libraries.cmake)
 target_link_libraries(kit_platform PUBLIC ole32 uuid shell32)
 
 # Pictures only: the video writer needs FFmpeg.
-add_library(kit_capture STATIC src/kit/capture/pictures_folder.cpp src/kit/capture/png_file.cpp
-                               src/kit/capture/temp_file.cpp)
+add_library(kit_capture STATIC src/kit/capture/pictures_folder.cpp src/kit/capture/png_file.cpp)
 target_include_directories(kit_capture PUBLIC src)
 target_link_libraries(kit_capture PUBLIC kit_platform PkgConfig::PNG)
 

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Fuzzing the readers of files the game is handed: the recording reader and
-# the runner's pointer-file reader, each a libFuzzer target built with
+# Fuzzing the readers of files the game is handed: the recording reader, the
+# runner's pointer-file reader and the settings reader with its rewrite, each
+# a libFuzzer target built with
 # Debian's clang under AddressSanitizer and UndefinedBehaviorSanitizer from
 # the reader's own sources only, run side by side for SECONDS (default 60)
 # from a seed corpus (tests/data's recordings, tests/fuzz/seeds). Fails on
@@ -37,8 +38,11 @@ link() { # program, then its sources
 link fuzz_recording tests/fuzz/recording_reader_fuzz.cpp src/kit/recording_tape.cpp src/kit/printable.cpp &
 first=$!
 link fuzz_pointer_path tests/fuzz/pointer_path_fuzz.cpp src/sim/sim_options.cpp \
-  src/options/game_options.cpp src/kit/printable.cpp
+  src/options/game_options.cpp src/kit/printable.cpp &
+second=$!
+link fuzz_settings tests/fuzz/settings_reader_fuzz.cpp src/shell/settings_text.cpp src/kit/printable.cpp
 wait "$first"
+wait "$second"
 
 # Real recordings are long; the reader's faults show in a few frames, and
 # short inputs run many times faster. Longer lines and frames than this are
@@ -55,15 +59,18 @@ fuzz() {
     -artifact_prefix="$out/$1-" "$out/corpus-$1" "$2" >"$out/$1.log" 2>&1
 }
 
-echo "Fuzzing the recording and pointer-file readers for $seconds s"
+echo "Fuzzing the recording, pointer-file and settings readers for $seconds s"
 fuzz recording "$out/seeds-recording" &
 first=$!
+fuzz settings tests/fuzz/seeds/settings &
+second=$!
 status=0
 fuzz pointer_path tests/fuzz/seeds/pointer_path || status=$?
 failed=""
 [ "$status" -eq 0 ] || failed=pointer_path
 wait "$first" || failed="recording $failed"
-for target in recording pointer_path; do
+wait "$second" || failed="settings $failed"
+for target in recording pointer_path settings; do
   echo "$target: $(grep -E "stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" \
     "$out/$target.log" | tr -s ' ' | tr '\n' ' ')corpus $(find "$out/corpus-$target" -type f | wc -l) inputs"
 done

@@ -13,7 +13,8 @@
   const problem = document.getElementById('problem');
   const params = new URLSearchParams(location.search);
   const args = [];
-  if (/^\d+$/.test(params.get('seed') || '')) args.push('--seed', params.get('seed'));
+  // The game reads it as it reads --seed: what that refuses, the page shows in one line.
+  if (params.has('seed')) args.push('--seed', params.get('seed'));
   const replay = params.get('replay');
   const preRun = [];
 

@@ -13,6 +13,8 @@
 #include "desktop/video_export.h"
 #include "game/ofApp.h"
 #include "kit/kit.h"
+#include "kit/platform.h"
+#include "kit/printable.h"
 #include "kit/recording.h"
 #include "kit/run_front.h"
 #include "options/game_name.h"
@@ -66,15 +68,24 @@ int main(int argc, char** argv) {
     SettingsStore store;
     if (!replay) {
         const std::string path = options.settingsFile.empty() ? defaultSettingsPath() : options.settingsFile;
+        // A settings file named on the command line that is no file is a
+        // mistake to say at once; what stands at the usual place is only
+        // left alone.
+        if (!options.settingsFile.empty() &&
+            kit::platform::fileKind(options.settingsFile) == kit::platform::FileKind::Other)
+            return refuse("option --settings: " + kit::printable(options.settingsFile, 200) +
+                          " is not a regular file");
         if (!path.empty()) {
             store = settingsFile(path);
             settings = loadSettings(store);
             fullscreen = fullscreen || settings.fullscreen;
         }
     }
-    if (!options.frameTimesFile.empty() && !kit::logFrameTimes(options.frameTimesFile))
-        return refuse("option --frame-times: cannot write \"" + options.frameTimesFile + "\"");
+    if (!options.frameTimesFile.empty() && !kit::logFrameTimes(options.frameTimesFile, &error))
+        return refuse("option --frame-times: " + error);
 
+    // A desktop logging out or Ctrl-C ends the run as Esc does.
+    kit::platform::catchStopSignals();
     if (!kit::openWindow(width, height, fullscreen ? kit::WindowMode::Fullscreen : kit::WindowMode::Windowed,
                          kGameName)) {
         if (record) rec::cancelRecording();
@@ -95,11 +106,13 @@ int main(int argc, char** argv) {
     shell.state.wasFullscreen = kit::isFullscreen();
     if (options.mute) shell.muteThisRun();
     int status = kit::runFront(shell);
-    if (!record && !replay) return status;
+    // Ended by a signal: finished as by Esc, with the signal's status.
+    const int signal = kit::platform::stopSignal();
+    if (!record && !replay) return signal != 0 ? 128 + signal : status;
 
     const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
     if (record) rec::finishRecording(summary);
     std::cout << summary << std::endl;
     if (replay && status == 0) status = endReplay(summary);
-    return status;
+    return signal != 0 ? 128 + signal : status;
 }

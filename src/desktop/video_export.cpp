@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -26,6 +25,7 @@
 #include "kit/capture/video_timeline.h"
 #include "kit/kit.h"
 #include "kit/offscreen.h"
+#include "kit/platform.h"
 #include "kit/path_text.h"
 #include "summary/summary.h"
 
@@ -35,10 +35,6 @@ namespace capture = kit::capture;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSoundRate = 48000;  // what AAC and Opus both take
-
-std::atomic<bool> stopAsked{false};
-
-void onStopSignal(int /*signal*/) { stopAsked = true; }
 
 double processCpuSeconds() {
     timespec t{};
@@ -167,8 +163,10 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     }
     std::cerr << "orrery-drift: drawing offscreen in " << how << "\n";
 
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    // A signal stops the export with nothing written; a second one, with
+    // the unfinished video removed.
+    kit::platform::catchStopSignals();
+    if (video) kit::platform::removeOnSecondSignal(video->temporaryPath());
     const double cpuAtStart = processCpuSeconds();
     Progress progress(frames);
     SoundTrack sound;
@@ -207,14 +205,14 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
         progress.frameDone(frame, static_cast<double>(slot + 1) / capture::kVideoRate);
         return true;
     };
-    run.finished = [] { return rec::replayEnded() || stopAsked; };
+    run.finished = [] { return rec::replayEnded() || kit::platform::stopSignal() != 0; };
     kit::runOffscreen(*app, run);
 
     const int64_t endSlot = frames > 0 ? slots.back() + 1 : 0;
-    if (!failed && !stopAsked) failed = !sound.mixUpTo(endSlot * kSoundRate / capture::kVideoRate, error);
-    if (stopAsked) {
+    if (!failed && kit::platform::stopSignal() == 0) failed = !sound.mixUpTo(endSlot * kSoundRate / capture::kVideoRate, error);
+    if (const int signal = kit::platform::stopSignal()) {
         std::cerr << "\norrery-drift: stopped at frame " << rec::frameCount() << "; no video written\n";
-        return 130;
+        return 128 + signal;
     }
     if (failed || (video && !video->finish(error))) {
         std::cerr << "orrery-drift: " << error << "\n";

@@ -37,8 +37,11 @@ bool pointerPosition(int& x, int& y);
 // From now on, a line for every frame the window presents goes to the file:
 // the milliseconds since the frame before was presented, then the CPU
 // milliseconds the whole program (every thread) spent in between. An empty
-// path ends the log. Returns false when the file cannot be written.
-bool logFrameTimes(const std::string& path);
+// path ends the log. The log is written beside the file under another name
+// and takes the file's name when it ends, whole. Returns false when the file
+// cannot be written, with one line of why in error; a log that fails to be
+// written later says so in the log.
+bool logFrameTimes(const std::string& path, std::string* error = nullptr);
 bool isFullscreen();
 
 // ---- Pause and the master level (set by the program's shell) -------------

@@ -17,8 +17,10 @@
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/platform.h"
+#include "kit/printable.h"
 #include "kit/recording_hooks.h"
 #include "kit/run_front.h"
+#include "kit/safe_file.h"
 
 namespace kit {
 namespace recording {
@@ -29,9 +31,8 @@ enum class Mode { Live, Recording, Replaying };
 constexpr uint64_t kFlushEveryMs = 500;
 
 struct Recorder {
-    std::FILE* file = nullptr;
-    std::string path;    // the file being written
-    std::string target;  // where it goes when the run ends
+    SafeFile out;        // under its .part- name until the run ends
+    std::FILE* file = nullptr;  // out's file while it takes what is written
     Frame frame;         // the frame being gathered
     uint64_t lastFlushMs = 0;
 };
@@ -117,7 +118,7 @@ void put(char kind, std::initializer_list<int64_t> values) {
 void stopWriting(const std::string& why) {
     auto& rec = st().rec;
     if (rec.file == nullptr) return;
-    std::fclose(rec.file);
+    rec.out.keep();
     rec.file = nullptr;
     logError("recording: " + why + "; the game plays on without recording");
 }
@@ -129,19 +130,19 @@ void flush() {
     if (rec.file == nullptr) return;
     rec.lastFlushMs = backend::elapsedMillis();
     if (std::fflush(rec.file) != 0 || std::ferror(rec.file)) {
-        stopWriting("could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
+        stopWriting("could not write " + printable(rec.out.path(), 200) + " (" + std::strerror(errno) + ")");
         return;
     }
     struct stat info {};
     if (fstat(fileno(rec.file), &info) == 0 && info.st_nlink == 0)
-        stopWriting("the file \"" + rec.path + "\" was removed");
+        stopWriting("the file " + printable(rec.out.path(), 200) + " was removed");
 }
 
 void writeLine(const std::string& line) {
     auto& rec = st().rec;
     if (rec.file == nullptr) return;
     if (std::fputs(line.c_str(), rec.file) < 0 || std::fputc('\n', rec.file) < 0)
-        stopWriting("could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
+        stopWriting("could not write " + printable(rec.out.path(), 200) + " (" + std::strerror(errno) + ")");
 }
 
 void endRecordedFrame(int64_t number) {
@@ -425,40 +426,24 @@ bool playingRead(bool live) {
 
 bool openRecording(const std::string& path, std::string& error) {
     stop();
-    // Renaming over a device or a folder would replace it, not write to it.
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        error = "cannot write recording \"" + path + "\" (not a regular file)";
-        return false;
-    }
     // A name of its own, so that neither another run recording to the same
     // place nor an earlier run's leftover is touched.
-    std::FILE* file = nullptr;
-    std::string part;
-    for (int n = 0; file == nullptr && n < 100; ++n) {
-        part =
-            path + ".part-" + std::to_string(platform::processId()) + (n > 0 ? "-" + std::to_string(n) : "");
-        file = platform::createNewFile(part);
-        if (file == nullptr && errno != EEXIST) break;
-    }
-    if (file == nullptr) {
-        error = "cannot write recording \"" + path + "\" (" + std::strerror(errno) + ")";
+    SafeFile out;
+    if (!out.create(path, error, partTempName)) {
+        error.insert(std::strlen("cannot write "), "recording ");
         return false;
     }
-    st().rec.file = file;
-    st().rec.path = part;
-    st().rec.target = path;
+    st().rec.file = out.file();
+    st().rec.out = std::move(out);
     return true;
 }
 
-const std::string& recordingFile() { return st().rec.path; }
+const std::string& recordingFile() { return st().rec.out.path(); }
 
 void cancelRecording() {
     auto& rec = st().rec;
-    if (rec.file == nullptr) return;
-    std::fclose(rec.file);
     rec.file = nullptr;
-    std::remove(rec.path.c_str());
+    rec.out = SafeFile{};
 }
 
 void startRecording() {
@@ -482,17 +467,12 @@ void finishRecording(const std::string& summary) {
         writeLine("summary " + summary);
         flush();
     }
-    // On disk whole before it takes the target's place.
     if (rec.file != nullptr) {
-        const bool synced = platform::syncFile(rec.file);
-        const bool closed = std::fclose(rec.file) == 0;
         rec.file = nullptr;
-        if (!synced || !closed) {
-            logError("recording: could not write \"" + rec.path + "\" (" + std::strerror(errno) + ")");
-        } else if (!platform::replaceFile(rec.path, rec.target)) {
-            logError("recording: could not rename \"" + rec.path + "\" to \"" + rec.target + "\" (" +
-                     std::strerror(errno) + "); the recording is under the first name");
-        }
+        std::string error;
+        // A recording that cannot take its name keeps what it holds under the one it has.
+        if (!rec.out.commit(error, SafeFile::OnFailure::Keep))
+            logError("recording: " + error + "; the recording is under " + printable(rec.out.path(), 200));
     }
     st().mode = Mode::Live;
 }
@@ -526,7 +506,7 @@ int64_t frameCount() { return st().frames; }
 
 void stop() {
     auto& s = st();
-    if (s.rec.file != nullptr) std::fclose(s.rec.file);
+    s.rec.out.keep();
     if (s.paused) audio::pauseVoices(false);
     s = State{};
     applyLevel();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kit/printable.h"
 #include "options/game_name.h"
 
 #ifndef ORRERY_VERSION
@@ -17,7 +18,9 @@
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// Text from the command line is shown escaped: it may hold a terminal's
+// control sequences.
+std::string quoted(const std::string& text) { return kit::printable(text, 200); }
 
 std::string takeFile(const char* option, const std::string& value, std::string& into) {
     if (value.empty()) return std::string("option ") + option + ": the file name is empty";

@@ -19,30 +19,44 @@ struct Settings {
 bool operator==(const Settings& a, const Settings& b);
 
 // Reads the text; what cannot be read keeps its default. problem names the
-// first line that could not be read, empty when all was well. Unknown keys
-// (a later version's) are passed over quietly.
+// first line that could not be read (its text escaped and cut), empty when
+// all was well. Unknown keys (a later version's) are passed over quietly.
 Settings parseSettings(std::string_view text, std::string& problem);
+// The whole text for a new file.
 std::string formatSettings(const Settings& settings);
+// The text kept with the settings' own lines set to these values: every
+// other line (comments, blank lines, a later version's keys, lines that
+// cannot be read) stays as it was, in its place; an own key's first line
+// takes the value, its later lines go, and a key not there yet is added at
+// the end. Empty text gives formatSettings's.
+std::string updateSettingsText(std::string_view kept, const Settings& settings);
 
 // Where settings are kept. read returns false when nothing is kept yet (no
-// file); write returns false with one line of why.
+// file); a problem says why what is there cannot be read. write returns
+// false with one line of why.
 struct SettingsStore {
     std::string name;  // for log lines: the file's path, or the page's storage
     std::function<bool(std::string& text, std::string& problem)> read;
     std::function<bool(const std::string& text, std::string& problem)> write;
+    std::string kept;       // the text as last read or written, the lines the game does not own in it
+    bool writable = true;   // false: what is there could not be read, and is never written over
 };
 
 // orrery-drift/settings in the system's folder for settings:
 // $XDG_CONFIG_HOME, else ~/.config (%APPDATA% on Windows); empty when the
 // system names none.
 std::string defaultSettingsPath();
-// A file: read whole (at most 64 KiB), written to a temporary name beside it
-// and renamed over it, its folder made when missing.
+// A file: read whole (a regular file of at most 64 KiB, never waited on),
+// written through the kit's safe writer, its folder made when missing.
 SettingsStore settingsFile(const std::string& path);
 
-// Loads from the store: a missing file gives the defaults, a damaged or
-// unreadable one gives the defaults for what cannot be read and one log line.
-Settings loadSettings(const SettingsStore& store);
-// Writes the settings; a failure logs one line (unless quiet) and the game
-// plays on.
-bool saveSettings(const SettingsStore& store, const Settings& settings, bool quiet = false);
+// Loads from the store and keeps its text for the next write: a missing
+// file gives the defaults; a damaged one gives the defaults for what cannot
+// be read and one log line; one that cannot be read at all (too large,
+// unreadable, not a file) gives the defaults, one log line, and is never
+// written over this run.
+Settings loadSettings(SettingsStore& store);
+// Writes the settings into the store's kept text; a failure logs one line
+// (unless quiet) and the game plays on. Nothing is written where the store
+// could not be read.
+bool saveSettings(SettingsStore& store, const Settings& settings, bool quiet = false);

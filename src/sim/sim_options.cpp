@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "kit/printable.h"
+#include "kit/recording.h"
 #include "options/game_options.h"
 
 namespace {
@@ -43,7 +45,11 @@ bool parseKey(const std::string& text, int& key) {
     return parseNumber(text, key) && key >= 0;
 }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string quoted(const std::string& text) { return kit::printable(text, 200); }
+
+// A run's clock, in whole milliseconds, stays within what a recording may
+// hold: the runner writes nothing the game would refuse to replay.
+constexpr double kMaxClockMs = static_cast<double>(kit::recording::kMaxClockMs);
 
 }  // namespace
 
@@ -97,8 +103,10 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
                 return fail("option --frames: " + quoted(value) + " is not a whole number of 0 or more");
         } else if (name == "--frame-ms") {
             if (!takeValue()) return fail("option --frame-ms needs a value");
-            if (!parseNumber(value, o.frameMs) || !std::isfinite(o.frameMs) || o.frameMs <= 0)
-                return fail("option --frame-ms: " + quoted(value) + " is not a number above 0");
+            if (!parseNumber(value, o.frameMs) || !std::isfinite(o.frameMs) || o.frameMs <= 0 ||
+                o.frameMs > kMaxClockMs)
+                return fail("option --frame-ms: " + quoted(value) + " is not a number above 0 and at most " +
+                            std::to_string(kit::recording::kMaxClockMs));
         } else if (name == "--pointer") {
             if (!takeValue()) return fail("option --pointer needs a file name");
             if (value.empty()) return fail("option --pointer: the file name is empty");
@@ -114,10 +122,11 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
             const size_t colon = value.find(':');
             KeyRelease release;
             if (colon == std::string::npos || !parseNumber(value.substr(0, colon), release.frame) ||
-                release.frame < 0 || !parseKey(value.substr(colon + 1), release.key))
+                release.frame < 0 || !parseKey(value.substr(colon + 1), release.key) ||
+                release.key > kit::recording::kMaxKeyCode)
                 return fail("option --key: " + quoted(value) +
                             " is not FRAME:KEY (a frame of 0 or more, and one character, \"space\" or a key "
-                            "code)");
+                            "code up to " + std::to_string(kit::recording::kMaxKeyCode) + ")");
             o.keys.push_back(release);
         } else if (name == "--replay") {
             if (!takeValue()) return fail("option --replay needs a file name");
@@ -136,6 +145,9 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
         }
     }
     if (o.wander && !o.pointerFile.empty()) return fail("options --pointer and --wander cannot be combined");
+    if (static_cast<double>(o.frames) * o.frameMs > kMaxClockMs)
+        return fail("options --frames and --frame-ms: the run's clock would pass " +
+                    std::to_string(kit::recording::kMaxClockMs) + " ms, more than a recording holds");
     if (!o.replayFile.empty()) {
         // A recording holds its own seed, pace and input.
         for (const char* other :
@@ -177,11 +189,14 @@ bool readPointerPath(std::istream& in, const std::string& source, std::vector<Po
         std::string frame, x, y, extra;
         fields >> frame >> x >> y;
         PointerMove move;
+        constexpr int kSide = kit::recording::kMaxPointer;
         const bool good = !y.empty() && !(fields >> extra) && parseNumber(frame, move.frame) &&
-                          move.frame >= 0 && parseNumber(x, move.x) && parseNumber(y, move.y);
+                          move.frame >= 0 && parseNumber(x, move.x) && parseNumber(y, move.y) &&
+                          std::abs(move.x) <= kSide && std::abs(move.y) <= kSide;
         if (!good) {
             error = "pointer file " + kit::printable(source, 200) + " line " + std::to_string(number) +
-                    ": expected \"frame x y\" (whole numbers, frame 0 or more), got " + kit::printable(line);
+                    ": expected \"frame x y\" (whole numbers, frame 0 or more, x and y from -" +
+                    std::to_string(kSide) + " to " + std::to_string(kSide) + "), got " + kit::printable(line);
             return false;
         }
         moves.push_back(move);
@@ -207,6 +222,12 @@ bool loadPointerPath(const std::string& path, std::vector<PointerMove>& moves, s
     }
     if (!S_ISREG(info.st_mode)) {
         error = "cannot read pointer file " + kit::printable(path, 200) + " (not a regular file)";
+        return false;
+    }
+    // The recording's bound: a path is at most one move a frame, as a recording's pointer is.
+    if (static_cast<uint64_t>(info.st_size) > kit::recording::kMaxFileBytes) {
+        error = "pointer file " + kit::printable(path, 200) + " is " + std::to_string(info.st_size >> 20) +
+                " MB, more than the " + std::to_string(kit::recording::kMaxFileBytes >> 20) + " MB a recording may hold";
         return false;
     }
     std::ifstream file(path);

@@ -205,8 +205,9 @@ int main(int argc, char** argv) {
     pageShell.state.levelMargin = 64;
     sayForThePage(pageShell.state);
     if (!replay) {
-        const SettingsStore store = pageStorage();
-        pageShell.keepSettings(store, loadSettings(store));
+        SettingsStore store = pageStorage();
+        const Settings loaded = loadSettings(store);
+        pageShell.keepSettings(std::move(store), loaded);
     }
     return kit::runFront(pageShell);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 
 #include "e2e/game_run.h"
 
@@ -340,6 +342,33 @@ TEST_F(GameWithOptions, ARecordingKilledMidRunLeavesTheOldFileAndReplaysToItsLas
     EXPECT_EQ(sim.exitCode(), 0) << sim.err();
     EXPECT_EQ(sim.out().rfind("{\"frame\":", 0), 0u) << sim.out();
     EXPECT_NE(sim.err().find("cut short"), std::string::npos) << sim.err();
+}
+
+// A desktop logging out, a terminal's Ctrl-C or a kill: the run ends as Esc
+// ends it, its recording whole under its name with the summary printed and
+// appended, the player's settings file kept, and the signal's status.
+TEST_F(GameWithOptions, ASignalWhileRecordingFinishesTheRunAsEscDoes) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempFolder dir;
+        const std::string recording = dir.file("run.rec"), settings = dir.file("settings");
+        const std::string kept = "# the player's note\ncontrols-card-shown = yes\nfuture-key = 7\n";
+        std::ofstream(settings) << kept;
+        GameRun game({"--seed", "20", "--record", recording, "--settings", settings});
+        ASSERT_TRUE(game.open()) << game.process().err();
+        ASSERT_TRUE(waitFor([&] { return lastFrameRecorded(recording, game.process().pid()) > 12; }, 30s));
+        kill(game.process().pid(), signal);
+        ASSERT_TRUE(game.process().wait(30s));
+        EXPECT_EQ(game.process().exitCode(), 128 + signal) << game.process().err();
+        const std::string summary = summaryOf(game.process());
+        ASSERT_EQ(summary.rfind("{\"frame\":", 0), 0u) << game.process().out();
+        EXPECT_NE(readFile(recording).find("\nsummary " + summary + "\n"), std::string::npos);
+        EXPECT_EQ(readFile(settings), kept);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"run.rec", "settings"}));
+    }
 }
 
 }  // namespace

@@ -242,7 +242,8 @@ TEST(ShellNotes, AreDrawnOverTheFrameAndNeverByTheGame) {
         kept = text;
         return true;
     };
-    g.shell->keepSettings(store, loadSettings(store));
+    const Settings loaded = loadSettings(store);
+    g.shell->keepSettings(store, loaded);
     g.shell->setup();
     EXPECT_TRUE(g.shell->state.cardShowing);
     std::string problem;

@@ -9,7 +9,7 @@
 // runner) and an X display for the desktop game; ORRERY_WEB_DIR and
 // ORRERY_BIN_DIR point elsewhere.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -374,6 +374,36 @@ describe('the browser build', () => {
     assert.ok(stars(desktop).length > 10);
     assert.deepEqual(stars(web), stars(desktop));
     await page.close();
+  });
+
+  // One rule for a seed: the page's ?seed= is --seed, value for value.
+  test('takes a seed exactly as --seed does, and shows one line for one it refuses', async () => {
+    for (const seed of ['20', '-5', '+7', '4294967295', '-2147483648', '4294967296', 'abc', '1e3', ' 5', '']) {
+      const desktop = spawnSync(simPath, ['--seed', seed, '--frames', '1'], { encoding: 'utf8' });
+      const page = await browser.newPage();
+      await page.goto(`${server.url}/?seed=${encodeURIComponent(seed)}`);
+      if (desktop.status === 0) {
+        await page.waitForFunction(
+          () => {
+            try {
+              return window.orrery.summary().frame >= 1;
+            } catch {
+              return false;
+            }
+          },
+          { timeout: 60000 },
+        );
+        const web = await summary(page);
+        assert.equal(web.galaxySeed, JSON.parse(desktop.stdout).galaxySeed, `?seed=${seed}`);
+      } else {
+        await page.waitForFunction(() => !document.getElementById('problem').hidden, { timeout: 30000 });
+        const line = await page.evaluate(() => document.getElementById('problem').textContent);
+        const said = desktop.stderr.match(/option --seed: .*/)[0].replace(/ \(try --help\)$/, '');
+        assert.ok(line.includes(said), `?seed=${JSON.stringify(seed)} showed ${line}, --seed said ${said}`);
+        assert.ok(!line.includes('\n'), line);
+      }
+      await page.close();
+    }
   });
 
   test('a pointer right of the craft scrolls the world left', async () => {

@@ -10,8 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "kit/capture/temp_file.h"
 #include "kit/platform.h"
+#include "kit/printable.h"
+#include "kit/safe_file.h"
 
 namespace kit::capture {
 namespace {
@@ -76,19 +77,19 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
         }
         rows[y] = out;
     }
-    TempFile temp;
+    SafeFile temp;
     if (!temp.create(path, error)) return false;
-    std::FILE* file = temp.release();
+    std::FILE* file = temp.file();
     PngError problem;
     const bool encoded = encode(file, width, height, rows.data(), speed, problem);
     // A picture the player keeps reaches the disk before its name does; frames
     // dumped by the hundred need not.
-    const bool flushed = std::fflush(file) == 0 && (speed == PngSpeed::Fast || platform::syncFile(file));
-    const int savedErrno = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || !flushed || !closed) {
-        error =
-            "cannot write \"" + path + "\" (" + (encoded ? std::strerror(savedErrno) : problem.text) + ")";
+    if (!encoded) {
+        error = "cannot write " + printable(path, 200) + " (" + problem.text + ")";
+        return false;
+    }
+    if (speed == PngSpeed::Fast && !temp.close()) {
+        error = "cannot write " + printable(path, 200) + " (" + std::strerror(errno) + ")";
         return false;
     }
     return temp.commit(error);

@@ -26,7 +26,8 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "kit/capture/temp_file.h"
+#include "kit/printable.h"
+#include "kit/safe_file.h"
 
 namespace kit::capture {
 namespace {
@@ -92,7 +93,7 @@ bool videoFormatKnown(const std::string& path) { return endsWith(path, ".mp4") |
 
 struct VideoFile::State {
     VideoSettings settings;
-    TempFile temp;
+    SafeFile temp;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* sound = nullptr;
@@ -139,7 +140,7 @@ struct VideoFile::State {
     }
 
     bool fail(std::string& error, const std::string& what) {
-        error = "cannot write \"" + settings.path + "\" (" + what + ")";
+        error = "cannot write " + printable(settings.path, 200) + " (" + what + ")";
         return false;
     }
 
@@ -334,15 +335,15 @@ bool VideoFile::open(const VideoSettings& settings, std::string& error) {
     State& s = *s_;
     s.settings = settings;
     if (!videoFormatKnown(settings.path)) {
-        error = "cannot write \"" + settings.path + "\": a video's name ends in .mp4 or .webm";
+        error = "cannot write " + printable(settings.path, 200) + ": a video's name ends in .mp4 or .webm";
         return false;
     }
     if (settings.width < 2 || settings.height < 2 || settings.width % 2 != 0 || settings.height % 2 != 0) {
-        error = "cannot write \"" + settings.path + "\": a video's width and height are even, 2 or more";
+        error = "cannot write " + printable(settings.path, 200) + ": a video's width and height are even, 2 or more";
         return false;
     }
     if (!s.temp.create(settings.path, error)) return false;
-    std::fclose(s.temp.release());
+    s.temp.close();
     av_log_set_level(AV_LOG_ERROR);
     const bool webm = isWebm(settings.path);
     if (avformat_alloc_output_context2(&s.format, nullptr, webm ? "webm" : "mp4", s.temp.path().c_str()) < 0)
@@ -469,6 +470,8 @@ bool VideoFile::finish(std::string& error) {
     if (trailer < 0 || closed < 0) return s.fail(error, avText(trailer < 0 ? trailer : closed));
     return s.temp.commit(error);
 }
+
+const std::string& VideoFile::temporaryPath() const { return s_->temp.path(); }
 
 VideoTimes VideoFile::times() const { return s_ ? s_->times : VideoTimes{}; }
 

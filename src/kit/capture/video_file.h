@@ -48,6 +48,8 @@ public:
     // False with one line of error (unknown extension, unwritable folder,
     // missing encoder).
     bool open(const VideoSettings& settings, std::string& error);
+    // The name the video is written under until finish renames it.
+    const std::string& temporaryPath() const;
     // A picture (RGBA, top row first unless bottomUp, any size: scaled to
     // fit, its shape kept, bars filling the rest) that shows from slot on
     // until the next.

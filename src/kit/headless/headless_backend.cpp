@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "kit/backend.h"
+#include "kit/safe_file.h"
 #include "kit/font_atlas.h"
 #include "kit/headless.h"
 #include "kit/recording.h"
@@ -78,12 +79,12 @@ bool pointerPosition(int& x, int& y) {
 }
 
 // No frame is ever presented here: the log stays empty.
-bool logFrameTimes(const std::string& path) {
+bool logFrameTimes(const std::string& path, std::string* error) {
     if (path.empty()) return true;
-    FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    std::string why;
+    if (writeFileWhole(path, "", why)) return true;
+    if (error != nullptr) *error = why;
+    return false;
 }
 
 namespace backend {

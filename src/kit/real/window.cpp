@@ -18,6 +18,8 @@
 
 #include "kit/backend.h"
 #include "kit/kit.h"
+#include "kit/platform.h"
+#include "kit/safe_file.h"
 #include "kit/real/glfw_input.h"
 #include "kit/real/render_stats.h"
 #include "kit/real/renderer.h"
@@ -56,7 +58,8 @@ struct Window {
     bool keepAfterRun = false;
     bool redraw = false;                    // a paused window draws its frame again
     SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
-    FILE* frameTimes = nullptr;             // the frame-time log, if asked for
+    SafeFile frameTimesOut;                 // the frame-time log, if asked for, renamed into place at its end
+    FILE* frameTimes = nullptr;             // its file while it takes what is written
     SteadyClock::time_point lastPresent{};
     double lastCpuMs = 0;
 };
@@ -152,12 +155,21 @@ void settleFullscreen() {
     }
 }
 
+// The frame-time log ends: a log that could not be written whole says so
+// in one line and leaves nothing.
+bool endFrameTimes() {
+    auto& w = win();
+    if (w.frameTimes == nullptr) return true;
+    w.frameTimes = nullptr;
+    std::string error;
+    if (w.frameTimesOut.commit(error)) return true;
+    logError("frame times: " + error);
+    return false;
+}
+
 void closeWindow() {
     auto& w = win();
-    if (w.frameTimes != nullptr) {
-        std::fclose(w.frameTimes);
-        w.frameTimes = nullptr;
-    }
+    endFrameTimes();
     if (!w.handle) return;
     real::shutdownRenderer();
     glfwDestroyWindow(w.handle);
@@ -228,7 +240,7 @@ void logFrameTime() {
     const double cpu = processCpuMs();
     if (w.lastPresent != SteadyClock::time_point{}) {
         const double interval = std::chrono::duration<double, std::milli>(now - w.lastPresent).count();
-        std::fprintf(w.frameTimes, "%.3f %.3f\n", interval, cpu - w.lastCpuMs);
+        if (std::fprintf(w.frameTimes, "%.3f %.3f\n", interval, cpu - w.lastCpuMs) < 0) endFrameTimes();
     }
     w.lastPresent = now;
     w.lastCpuMs = cpu;
@@ -316,7 +328,8 @@ int runApp(ofBaseApp& app) {
     if (!w.handle) return 1;
     app.setup();
     w.nextPresent = SteadyClock::now();
-    while (!glfwWindowShouldClose(w.handle)) {
+    // A signal to end the run closes it as Esc does.
+    while (!glfwWindowShouldClose(w.handle) && platform::stopSignal() == 0) {
         const uint64_t heldMs = recording::heldPauseLeft();
         if (kit::paused()) {
             waitWhilePaused(app, heldMs);
@@ -365,7 +378,7 @@ void waitUntilMillis(uint64_t ms) {
     for (uint64_t now = elapsedMillis(); now < ms; now = elapsedMillis()) {
         if (w.handle) {
             glfwPollEvents();
-            if (glfwWindowShouldClose(w.handle)) return;
+            if (glfwWindowShouldClose(w.handle) || platform::stopSignal() != 0) return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms - now, kStepMs)));
     }
@@ -373,16 +386,17 @@ void waitUntilMillis(uint64_t ms) {
 
 }  // namespace backend
 
-bool logFrameTimes(const std::string& path) {
+bool logFrameTimes(const std::string& path, std::string* error) {
     auto& w = win();
-    FILE* file = nullptr;
-    if (!path.empty()) {
-        file = std::fopen(path.c_str(), "w");
-        if (file == nullptr) return false;
-    }
-    if (w.frameTimes != nullptr) std::fclose(w.frameTimes);
-    w.frameTimes = file;
+    const bool ended = endFrameTimes();
     w.lastPresent = {};
+    if (path.empty()) return ended;
+    std::string why;
+    if (!w.frameTimesOut.create(path, why)) {
+        if (error != nullptr) *error = why;
+        return false;
+    }
+    w.frameTimes = w.frameTimesOut.file();
     return true;
 }
 
@@ -429,7 +443,9 @@ void presentFrame() {
     if (win().frameTimes != nullptr) logFrameTime();
 }
 
-bool closeRequested() { return win().handle && glfwWindowShouldClose(win().handle); }
+bool closeRequested() {
+    return win().handle && (glfwWindowShouldClose(win().handle) || platform::stopSignal() != 0);
+}
 
 void requestClose() {
     if (win().handle) glfwSetWindowShouldClose(win().handle, GLFW_TRUE);
