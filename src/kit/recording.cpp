@@ -111,7 +111,7 @@ void put(char kind, std::initializer_list<int64_t> values) {
     Token token;
     token.kind = kind;
     int i = 0;
-    for (const int64_t v : values) token.v[i++] = v;
+    for (const int64_t v : values) token.set(i++, v);
     st().rec.frame.tokens.push_back(std::move(token));
 }
 
@@ -213,13 +213,13 @@ const Token* take(char kind, const char* asked) {
 }
 
 void applySize(const Token& token) {
-    st().width = static_cast<int>(token.v[0]);
-    st().height = static_cast<int>(token.v[1]);
+    st().width = static_cast<int>(token.v(0));
+    st().height = static_cast<int>(token.v(1));
 }
 
 void applyRecordedLevel(const Token& token) {
-    level().volume = static_cast<int>(token.v[0]);
-    level().muted = token.v[1] == 1;
+    level().volume = static_cast<int>(token.v(0));
+    level().muted = token.v(1) == 1;
     applyLevel();
 }
 
@@ -236,7 +236,7 @@ void endReplayedFrame() {
 }
 
 void deliver(ofBaseApp& app, const Token& t) {
-    const auto i = [&t](int n) { return static_cast<int>(t.v[n]); };
+    const auto i = [&t](int n) { return static_cast<int>(t.v(n)); };
     switch (t.kind) {
         case 'k':
             app.keyPressed(i(0));
@@ -308,8 +308,8 @@ public:
                     applyRecordedLevel(*t);
                 } else if (t->kind == 'P') {
                     // Shown as it was: the frame waits for the pause's length.
-                    if (play.keepPace && t->v[0] > 0) {
-                        hold(static_cast<uint64_t>(t->v[0]));
+                    if (play.keepPace && t->v(0) > 0) {
+                        hold(static_cast<uint64_t>(t->v(0)));
                         return;
                     }
                 } else {
@@ -382,7 +382,7 @@ private:
         const auto& frame = st().play.tape.frames[st().play.frame];
         for (size_t i = st().play.next; i < frame.tokens.size(); ++i) {
             if (frame.tokens[i].kind == 't') {
-                backend::waitUntilMillis(static_cast<uint64_t>(frame.tokens[i].v[0]) + st().pausedTotal);
+                backend::waitUntilMillis(static_cast<uint64_t>(frame.tokens[i].v(0)) + st().pausedTotal);
                 return;
             }
         }
@@ -418,7 +418,7 @@ bool playingRead(bool live) {
     auto& s = st();
     if (s.mode == Mode::Replaying) {
         const Token* t = take('p', "an \"is playing\" answer");
-        return t != nullptr && t->v[0] == 1;
+        return t != nullptr && t->v(0) == 1;
     }
     if (s.mode == Mode::Recording) put('p', {live ? 1 : 0});
     return live;
@@ -522,7 +522,7 @@ uint64_t elapsedMillis() {
     auto& s = st();
     if (s.mode == Mode::Replaying) {
         if (const auto* t = recording::take('t', "a clock reading"))
-            s.lastClock = static_cast<uint64_t>(t->v[0]);
+            s.lastClock = static_cast<uint64_t>(t->v(0));
         return s.lastClock;
     }
     const uint64_t raw = backend::elapsedMillis();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <string>
 #include <vector>
@@ -29,11 +30,24 @@ constexpr int kMaxLevel = 100;                       // the master level, per ce
 constexpr size_t kMaxLineBytes = size_t{1} << 20;    // one frame's line
 constexpr size_t kMaxFrameTokens = size_t{1} << 16;  // values in one frame
 constexpr uint64_t kMaxFileBytes = uint64_t{256} << 20;
+// What reading one may take: the values held, within a small multiple of the
+// file's bytes (an honest recording takes under three times its size) and
+// never more than a bound however large the file.
+constexpr uint64_t kMaxHeldPerFileByte = 4;
+constexpr uint64_t kMaxHeldBytes = uint64_t{512} << 20;
 
 // One value handed to the game, as a letter and its numbers (see the format).
+// A long recording holds millions of them, so they are held in 9 bytes: a
+// clock reading's or a pause's one number whole, a pointer's x, y and button
+// in 28, 28 and 8 bits, any other's two numbers in 42 and 22 bits. A number
+// beyond its field (never one a recording may hold) is held as the field's
+// end, still out of a recording's bounds.
 struct Token {
     char kind = 't';
-    int64_t v[3] = {0, 0, 0};
+    uint8_t bits[8] = {};  // the numbers, packed as the kind has them
+
+    int64_t v(int i) const;         // the i-th number (0 to 2)
+    void set(int i, int64_t value);  // kind first: the packing follows it
 };
 
 // Every kind of value, one row each: its letter, how many numbers it carries
@@ -58,12 +72,13 @@ struct Frame {
     std::vector<Token> tokens;
 };
 
+// A deque: a long recording's frames are never copied to grow.
 struct Tape {
     uint32_t seed = 0;  // the random sequence's start-up seed
     int width = 1024;   // the window as it opened
     int height = 768;
     bool fullscreen = false;  // opened in full screen
-    std::vector<Frame> frames;
+    std::deque<Frame> frames;
     std::string summary;    // the game's final summary; empty when the recording was cut short
     int64_t cutAfter = -1;  // cut short: the last whole frame; -1 when complete
 };

@@ -95,13 +95,15 @@ Parsed parseToken(std::string_view text, Token& token) {
     }
     int count = 0;
     bool good = true;
+    int64_t numbers[3] = {0, 0, 0};
     forEachPart(payload, ',', [&](std::string_view part) {
-        if (count < kind->count) good &= parseWhole(part, token.v[count]);
+        if (count < kind->count) good &= parseWhole(part, numbers[count]);
         ++count;
     });
     if (!good || count != kind->count) return Parsed::Malformed;
     for (int i = 0; i < count; ++i) {
-        if (token.v[i] < kind->low[i] || token.v[i] > kind->high[i]) return Parsed::OutOfBounds;
+        if (numbers[i] < kind->low[i] || numbers[i] > kind->high[i]) return Parsed::OutOfBounds;
+        token.set(i, numbers[i]);
     }
     return Parsed::Good;
 }
@@ -117,6 +119,11 @@ std::string boundsOf(const TokenKind& kind) {
 
 // One line of the file, read a byte at a time from the stream's buffer so
 // that nothing longer than the bound is ever held.
+// What holding a frame's values costs beyond them: the allocator's own bytes.
+constexpr uint64_t kPerAllocation = 16;
+// Below this, any recording's frames are held, however short the file.
+constexpr uint64_t kHeldAlways = uint64_t{1} << 20;
+
 enum class LineEnd { Newline, Cut, TooLong };
 
 LineEnd nextLine(std::streambuf& in, std::string& line, uint64_t& bytesRead) {
@@ -236,6 +243,14 @@ private:
             good = token(part, expected, frame);
         });
         if (!good) return false;
+        // Held at its size: a frame's values are kept for the whole replay.
+        frame.tokens.shrink_to_fit();
+        held_ += sizeof(Frame) + frame.tokens.size() * sizeof(Token) + (frame.tokens.empty() ? 0 : kPerAllocation);
+        if (held_ > kMaxHeldBytes || held_ > kMaxHeldPerFileByte * bytesRead_ + kHeldAlways)
+            return fail("the recording holds more frames and values than a recording of its size may (" +
+                        std::to_string(held_ >> 20) + " MB in memory for " + std::to_string(bytesRead_ >> 20) +
+                        " MB read; at most " + std::to_string(kMaxHeldPerFileByte) + " times the file, and " +
+                        std::to_string(kMaxHeldBytes >> 20) + " MB)");
         tape_.frames.push_back(std::move(frame));
         return true;
     }
@@ -252,10 +267,10 @@ private:
             return fail(where + " has " + kind.meaning + " out of bounds: " + printable(text) + " (" +
                         boundsOf(kind) + ")");
         if (token.kind == 't') {
-            if (token.v[0] < lastClock_)
+            if (token.v(0) < lastClock_)
                 return fail(where + " has a clock reading " + printable(text) +
                             " before the one before it (" + std::to_string(lastClock_) + ")");
-            lastClock_ = token.v[0];
+            lastClock_ = token.v(0);
         }
         // Dropped files' names are the sender's: they are neither kept nor handed on.
         if (kind.count < 0) return true;
@@ -282,10 +297,64 @@ private:
     std::string line_;
     int64_t number_ = 0;  // of the line read last, from 1
     uint64_t bytesRead_ = 0;
+    uint64_t held_ = 0;  // bytes the frames read so far take in memory
     int64_t lastClock_ = 0;
 };
 
 }  // namespace
+
+namespace {
+
+// Where each number sits in a token's 64 bits: its first bit and width
+// (signed numbers in two's complement).
+struct Field {
+    int shift;
+    int width;
+};
+
+bool carriesAButton(char kind) { return kind == 'd' || kind == 'b' || kind == 'u'; }
+
+Field fieldOf(char kind, int i) {
+    if (carriesAButton(kind)) return i == 0 ? Field{0, 28} : i == 1 ? Field{28, 28} : Field{56, 8};
+    if (kind == 't' || kind == 'P') return i == 0 ? Field{0, 64} : Field{0, 0};
+    return i == 0 ? Field{0, 42} : i == 1 ? Field{42, 22} : Field{0, 0};
+}
+
+uint64_t packed(const uint8_t (&bits)[8]) {
+    uint64_t word = 0;
+    for (int b = 7; b >= 0; --b) word = (word << 8) | bits[b];
+    return word;
+}
+
+}  // namespace
+
+static_assert(sizeof(Token) == 9, "a token is held in 9 bytes");
+
+int64_t Token::v(int i) const {
+    const Field f = fieldOf(kind, i);
+    if (f.width == 0) return 0;
+    const uint64_t word = packed(bits);
+    if (f.width == 64) return static_cast<int64_t>(word);
+    const uint64_t raw = (word >> f.shift) & ((uint64_t{1} << f.width) - 1);
+    // Sign-extended from the field's top bit.
+    const uint64_t sign = uint64_t{1} << (f.width - 1);
+    return static_cast<int64_t>(raw ^ sign) - static_cast<int64_t>(sign);
+}
+
+void Token::set(int i, int64_t value) {
+    const Field f = fieldOf(kind, i);
+    if (f.width == 0) return;
+    uint64_t word = packed(bits);
+    if (f.width == 64) {
+        word = static_cast<uint64_t>(value);
+    } else {
+        const int64_t high = (int64_t{1} << (f.width - 1)) - 1;
+        const int64_t held = value > high ? high : value < -high - 1 ? -high - 1 : value;
+        const uint64_t mask = ((uint64_t{1} << f.width) - 1) << f.shift;
+        word = (word & ~mask) | ((static_cast<uint64_t>(held) << f.shift) & mask);
+    }
+    for (int b = 0; b < 8; ++b) bits[b] = static_cast<uint8_t>(word >> (8 * b));
+}
 
 const TokenKind* tokenKind(char letter) {
     for (const TokenKind& kind : kKinds) {
@@ -302,7 +371,7 @@ std::string formatFrame(const Frame& frame) {
         const TokenKind* kind = tokenKind(token.kind);
         for (int i = 0; kind != nullptr && i < kind->count; ++i) {
             if (i > 0) line += ',';
-            line += std::to_string(token.v[i]);
+            line += std::to_string(token.v(i));
         }
     }
     return line;

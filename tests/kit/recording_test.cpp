@@ -37,7 +37,7 @@ TEST(RecordingFormat, EveryKindOfValueReadsBackAsWritten) {
     auto add = [&frame](char kind, int64_t a = 0, int64_t b = 0, int64_t c = 0) {
         rec::Token t;
         t.kind = kind;
-        t.v[0] = a, t.v[1] = b, t.v[2] = c;
+        t.set(0, a), t.set(1, b), t.set(2, c);
         frame.tokens.push_back(t);
     };
     add('s', 800, 600);
@@ -210,7 +210,8 @@ TEST(RecordingFormat, ValuesAtTheirBoundsAreRead) {
     std::string error;
     const std::string text =
         "orrery-drift recording 1\nseed 4294967295\nwindow 16384 1 fullscreen\n0\n1 t0 t0 "
-        "m-1048576,1048576 d0,0,7 b0,0,0 u0,0,7 k0 r65535 z16384,0 S0,16384 s1,1 p1 P0 V0,0 V100,1\n2 "
+        "m-1048576,1048576 d-1048576,-1048576,7 b1048576,1048576,0 u0,0,7 k0 r65535 z16384,0 S0,16384 s1,1 p1 "
+        "P0 V0,0 V100,1\n2 "
         "t1099511627776 p0 P1099511627776\n3" +
         repeated(" p0", 65536) + "\n";
     ASSERT_TRUE(read(text, tape, error)) << error;
@@ -219,8 +220,36 @@ TEST(RecordingFormat, ValuesAtTheirBoundsAreRead) {
     EXPECT_EQ(tape.height, 1);
     EXPECT_TRUE(tape.fullscreen);
     EXPECT_EQ(tape.frames.size(), 4u);
-    EXPECT_EQ(tape.frames[2].tokens[0].v[0], int64_t{1} << 40);
+    EXPECT_EQ(tape.frames[2].tokens[0].v(0), int64_t{1} << 40);
+    // Held packed, every number comes back as it was.
+    for (size_t i = 1; i < 3; ++i) {
+        const size_t start = text.find("\n" + std::to_string(i) + " ") + 1;
+        EXPECT_EQ(rec::formatFrame(tape.frames[i]), text.substr(start, text.find('\n', start) - start));
+    }
     EXPECT_EQ(tape.frames[3].tokens.size(), 65536u);
+}
+
+// A recording's frames are held in memory for its replay: one that would
+// take more than a few times its own size (frames with nothing in them, by
+// the hundred thousand) is refused as it is read, in one line, long before
+// memory runs short; real play takes well under that.
+TEST(RecordingFormat, WhatItHoldsInMemoryIsBoundedByTheFilesSize) {
+    std::string text = "orrery-drift recording 2\nseed 1\nwindow 1024 768 windowed\n";
+    for (int frame = 0; frame < 400000; ++frame) text += std::to_string(frame) + "\n";
+    rec::Tape tape;
+    std::string error;
+    EXPECT_FALSE(read(text, tape, error));
+    EXPECT_NE(error.find("holds more frames and values than a recording of its size may"), std::string::npos)
+        << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    // The same frames with the clock readings and answers the game asks for are read.
+    std::string real = "orrery-drift recording 2\nseed 1\nwindow 1024 768 windowed\n";
+    for (int frame = 0; frame < 400000; ++frame) {
+        const std::string clock = " t" + std::to_string(frame * 16);
+        real += std::to_string(frame) + clock + clock + clock + " p0\n";
+    }
+    EXPECT_TRUE(read(real, tape, error)) << error;
+    EXPECT_EQ(tape.frames.size(), 400000u);
 }
 
 // What is not a recording file is refused before a byte of it is read, so

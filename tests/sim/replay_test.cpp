@@ -265,7 +265,7 @@ TEST(Replay, SoundAnswersComeFromTheRecordingAndDecideOnlyWhatSounds) {
     for (rec::Token& t : tape.frames[0].tokens) {
         if (t.kind == 'V') continue;  // the level the run started at
         ASSERT_EQ(t.kind, 'p');
-        t.v[0] = 1;
+        t.set(0, 1);
     }
 
     auto plays = [](const rec::Tape& replayed) {
@@ -330,7 +330,7 @@ TEST(Replay, ARecordingTheGameDoesNotFollowIsReportedAtItsFrame) {
         {"a pointer moved elsewhere",
          [](rec::Tape& t) {
              for (rec::Token& token : t.frames[9].tokens)
-                 if (token.kind == 'm') token.v[0] = (token.v[0] + 300) % 1024;
+                 if (token.kind == 'm') token.set(0, (token.v(0) + 300) % 1024);
          },
          "sim: the replay ends differently from the recording"},
     };

@@ -13,7 +13,7 @@ std::vector<uint64_t> recordedFrameTimes(const recording::Tape& tape) {
     for (size_t i = 1; i < tape.frames.size(); ++i) {
         for (const recording::Token& token : tape.frames[i].tokens) {
             if (token.kind == 't') {
-                last = static_cast<uint64_t>(token.v[0]);
+                last = static_cast<uint64_t>(token.v(0));
                 read = true;
                 break;
             }
