@@ -26,6 +26,7 @@
 #include "kit/kit.h"
 #include "kit/offscreen.h"
 #include "kit/platform.h"
+#include "kit/printable.h"
 #include "kit/path_text.h"
 #include "summary/summary.h"
 
@@ -111,6 +112,18 @@ struct SoundTrack {
     }
 };
 
+// A length as a player reads it: 1:02:03, or 2:03 under an hour.
+std::string videoLength(double hours) {
+    const auto seconds = static_cast<long long>(hours * 3600 + 0.5);
+    char text[32];
+    if (seconds >= 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    }
+    return text;
+}
+
 int refuse(const std::string& problem) {
     std::cerr << "orrery-drift: " << problem << "\n";
     return 2;
@@ -125,6 +138,16 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     const std::vector<uint64_t> times = capture::videoTimes(capture::recordedFrameTimes(tape));
     const std::vector<int64_t> slots = capture::videoSlots(times);
     const auto frames = static_cast<int64_t>(slots.size());
+    // Its length is said before any work, and a longer one than allowed
+    // refused: a recording of a few megabytes may stand for days of video.
+    const double videoHours = frames > 0 ? static_cast<double>(slots.back() + 1) / capture::kVideoRate / 3600 : 0;
+    if (videoHours > options.videoMaxHours) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the video would be %.1f hours long, more than the %g --video-max allows", videoHours,
+                      options.videoMaxHours);
+        return refuse(text);
+    }
 
     // Every output is checked before the run, so a bad one costs nothing.
     std::unique_ptr<capture::VideoFile> video;
@@ -144,10 +167,12 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
         std::error_code failed;
         std::filesystem::create_directories(kit::pathOf(options.videoFramesDir), failed);
         if (failed || !std::filesystem::is_directory(kit::pathOf(options.videoFramesDir)))
-            return refuse("cannot write frames into \"" + options.videoFramesDir + "\" (" +
+            return refuse("cannot write frames into " + kit::printable(options.videoFramesDir, 200) + " (" +
                           (failed ? failed.message() : std::string("not a folder")) + ")");
     }
 
+    std::fprintf(stderr, "orrery-drift: %lld frames, a video of %s\n", static_cast<long long>(frames),
+                 videoLength(videoHours).c_str());
     kit::chooseStartupSeed(tape.seed);
     rec::startReplay(std::move(tape), rec::Pace::AsFastAsDrawn);
     if (options.mute || !video) {

@@ -91,6 +91,17 @@ const std::vector<GameOption> kOptions = {
          o.qualityGiven = true;
          return "";
      }},
+    {"--video-max", "HOURS", "the longest video made, in hours (default 6): a longer one is refused",
+     [](GameOptions& o, const std::string& v) -> std::string {
+         constexpr double kMostHours = 1000;
+         double hours = 0;
+         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), hours);
+         if (ec != std::errc() || end != v.data() + v.size() || v.empty() || !(hours > 0) || hours > kMostHours)
+             return "option --video-max: " + quoted(v) + " is not a number of hours above 0 and at most 1000";
+         o.videoMaxHours = hours;
+         o.videoMaxGiven = true;
+         return "";
+     }},
     {"--video-frames", "DIR", "with --replay: write every frame as a PNG picture into the folder DIR",
      [](GameOptions& o, const std::string& v) { return takeFile("--video-frames", v, o.videoFramesDir); }},
     {"--help", nullptr, "show this text",
@@ -190,6 +201,8 @@ GameArgs parseGameArgs(const std::vector<std::string>& args) {
     if (!video && (o.videoWidth != 0 || o.qualityGiven))
         return fail(std::string("option ") + (o.videoWidth != 0 ? "--video-size" : "--quality") +
                     " needs --video");
+    if (o.videoMaxGiven && !video && o.videoFramesDir.empty())
+        return fail("option --video-max needs --video or --video-frames");
     if ((video || !o.videoFramesDir.empty()) && !o.frameTimesFile.empty())
         return fail(
             "options --frame-times and --video cannot be combined: a video shows no frames on screen");

@@ -21,6 +21,8 @@ struct GameOptions {
     std::string quality = "good";  // the video's: "draft", "good" or "best"
     bool qualityGiven = false;
     std::string videoFramesDir;  // write each frame of the replay here as a PNG file
+    double videoMaxHours = 6;    // the longest video made without asking: a small file may ask for days
+    bool videoMaxGiven = false;
     bool help = false;
     bool version = false;
 };

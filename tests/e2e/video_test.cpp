@@ -350,6 +350,14 @@ TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
     TempFolder dir;
     const std::string garbage = dir.file("garbage.rec");
     std::ofstream(garbage) << "GIF89a\x01\x02\n";
+    // 10,810 frames two seconds apart (a game stopped again and again): a
+    // small file that stands for six hours of video.
+    const std::string long_gaps = dir.file("gaps.rec");
+    {
+        std::ofstream gaps(long_gaps);
+        gaps << "orrery-drift recording 2\nseed 1\nwindow 64 48 windowed\n0 t0\n";
+        for (int frame = 1; frame <= 10810; ++frame) gaps << frame << " t" << frame * 2000 << "\n";
+    }
     fs::create_directory(dir.path / "out");
     const std::string out = (dir.path / "out").string();
     struct Case {
@@ -361,7 +369,11 @@ TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
           Case{{"--replay", kRecording, "--video", out + "/none/run.mp4"}, out + "/none/run.mp4"},
           Case{{"--replay", garbage, "--video", out + "/run.mp4"}, "line 1"},
           Case{{"--replay", kRecording, "--video-frames", "/proc/frames"}, "/proc/frames"},
-          Case{{"--video", out + "/run.webm"}, "--replay"}}) {
+          Case{{"--video", out + "/run.webm"}, "--replay"},
+          Case{{"--replay", long_gaps, "--video", out + "/run.mp4"},
+               "the video would be 6.0 hours long, more than the 6 --video-max allows"},
+          Case{{"--replay", long_gaps, "--video", out + "/run.mp4", "--video-max", "5.5"}, "than the 5.5 --video-max"},
+          Case{{"--replay", kRecording, "--video", out + "/run.mp4", "--video-max", "0"}, "--video-max: \"0\""}}) {
         std::vector<std::string> argv{gamePath()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         Process game(argv, noDisplay());
