@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
+#include <cstring>
+
 #include "e2e/e2e_support.h"
 
 namespace e2e {
@@ -384,6 +387,28 @@ TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
         ASSERT_EQ(said.size(), 1u) << game.err();
         EXPECT_NE(said[0].find(c.says), std::string::npos) << said[0];
         EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 0) << said[0];
+    }
+}
+
+// An export stopped on the way leaves nothing, under its name or a hidden
+// one: by any of the three signals that ask a program to end, with the
+// signal's status, and by a second one sent while the first is acted on.
+TEST(VideoOfARecording, StoppedByASignalLeavesNoFileHiddenOrNot) {
+    const std::pair<int, int> cases[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGHUP, 0}, {SIGTERM, SIGHUP}};
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(std::string(strsignal(first)) + (second != 0 ? " then " + std::string(strsignal(second)) : ""));
+        TempFolder dir;
+        Process game({gamePath(), "--replay", kRecording, "--video", dir.file("run.mp4")}, noDisplay());
+        ASSERT_TRUE(waitFor([&] { return game.err().find(" of 594 frames") != std::string::npos; }, 60s, 20ms))
+            << game.err();
+        kill(game.pid(), first);
+        if (second != 0) kill(game.pid(), second);
+        ASSERT_TRUE(game.wait(30s));
+        // The second may find the first's work done already: either status is the signal's.
+        const int status = game.exitCode();
+        EXPECT_TRUE(status == 128 + first || (second != 0 && status == 128 + second))
+            << game.describeEnd() << "\n" << game.err();
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 0);
     }
 }
 
