@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "kit/printable.h"
 #include "options/game_name.h"
@@ -94,9 +95,11 @@ const std::vector<GameOption> kOptions = {
     {"--video-max", "HOURS", "the longest video made, in hours (default 6): a longer one is refused",
      [](GameOptions& o, const std::string& v) -> std::string {
          constexpr double kMostHours = 1000;
-         double hours = 0;
-         const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), hours);
-         if (ec != std::errc() || end != v.data() + v.size() || v.empty() || !(hours > 0) || hours > kMostHours)
+         // strtod: the browser's C++ library reads no floating point with from_chars.
+         char* end = nullptr;
+         const double hours = v.empty() ? 0 : std::strtod(v.c_str(), &end);
+         const bool plain = !v.empty() && (std::isdigit(static_cast<unsigned char>(v[0])) || v[0] == '.');
+         if (!plain || end != v.c_str() + v.size() || !(hours > 0) || hours > kMostHours)
              return "option --video-max: " + quoted(v) + " is not a number of hours above 0 and at most 1000";
          o.videoMaxHours = hours;
          o.videoMaxGiven = true;
