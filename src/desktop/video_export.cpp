@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -25,9 +24,9 @@
 #include "kit/capture/video_timeline.h"
 #include "kit/kit.h"
 #include "kit/offscreen.h"
+#include "kit/path_text.h"
 #include "kit/platform.h"
 #include "kit/printable.h"
-#include "kit/path_text.h"
 #include "summary/summary.h"
 
 namespace {
@@ -117,7 +116,8 @@ std::string videoLength(double hours) {
     const auto seconds = static_cast<long long>(hours * 3600 + 0.5);
     char text[32];
     if (seconds >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
     } else {
         std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
     }
@@ -140,7 +140,8 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     const auto frames = static_cast<int64_t>(slots.size());
     // Its length is said before any work, and a longer one than allowed
     // refused: a recording of a few megabytes may stand for days of video.
-    const double videoHours = frames > 0 ? static_cast<double>(slots.back() + 1) / capture::kVideoRate / 3600 : 0;
+    const double videoHours =
+        frames > 0 ? static_cast<double>(slots.back() + 1) / capture::kVideoRate / 3600 : 0;
     if (videoHours > options.videoMaxHours) {
         char text[160];
         std::snprintf(text, sizeof text,
@@ -234,7 +235,8 @@ int exportVideo(const GameOptions& options, kit::recording::Tape tape) {
     kit::runOffscreen(*app, run);
 
     const int64_t endSlot = frames > 0 ? slots.back() + 1 : 0;
-    if (!failed && kit::platform::stopSignal() == 0) failed = !sound.mixUpTo(endSlot * kSoundRate / capture::kVideoRate, error);
+    if (!failed && kit::platform::stopSignal() == 0)
+        failed = !sound.mixUpTo(endSlot * kSoundRate / capture::kVideoRate, error);
     if (const int signal = kit::platform::stopSignal()) {
         std::cerr << "\norrery-drift: stopped at frame " << rec::frameCount() << "; no video written\n";
         return 128 + signal;

@@ -31,9 +31,9 @@ enum class Mode { Live, Recording, Replaying };
 constexpr uint64_t kFlushEveryMs = 500;
 
 struct Recorder {
-    SafeFile out;        // under its .part- name until the run ends
+    SafeFile out;               // under its .part- name until the run ends
     std::FILE* file = nullptr;  // out's file while it takes what is written
-    Frame frame;         // the frame being gathered
+    Frame frame;                // the frame being gathered
     uint64_t lastFlushMs = 0;
 };
 

@@ -46,7 +46,7 @@ struct Token {
     char kind = 't';
     uint8_t bits[8] = {};  // the numbers, packed as the kind has them
 
-    int64_t v(int i) const;         // the i-th number (0 to 2)
+    int64_t v(int i) const;          // the i-th number (0 to 2)
     void set(int i, int64_t value);  // kind first: the packing follows it
 };
 

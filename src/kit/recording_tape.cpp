@@ -245,11 +245,13 @@ private:
         if (!good) return false;
         // Held at its size: a frame's values are kept for the whole replay.
         frame.tokens.shrink_to_fit();
-        held_ += sizeof(Frame) + frame.tokens.size() * sizeof(Token) + (frame.tokens.empty() ? 0 : kPerAllocation);
+        held_ +=
+            sizeof(Frame) + frame.tokens.size() * sizeof(Token) + (frame.tokens.empty() ? 0 : kPerAllocation);
         if (held_ > kMaxHeldBytes || held_ > kMaxHeldPerFileByte * bytesRead_ + kHeldAlways)
             return fail("the recording holds more frames and values than a recording of its size may (" +
-                        std::to_string(held_ >> 20) + " MB in memory for " + std::to_string(bytesRead_ >> 20) +
-                        " MB read; at most " + std::to_string(kMaxHeldPerFileByte) + " times the file, and " +
+                        std::to_string(held_ >> 20) + " MB in memory for " +
+                        std::to_string(bytesRead_ >> 20) + " MB read; at most " +
+                        std::to_string(kMaxHeldPerFileByte) + " times the file, and " +
                         std::to_string(kMaxHeldBytes >> 20) + " MB)");
         tape_.frames.push_back(std::move(frame));
         return true;

@@ -19,7 +19,8 @@ constexpr size_t kMaxFileBytes = 64 * 1024;
 bool makeParents(const std::string& path, std::string& problem) {
     for (const std::string& folder : kit::platform::parentFolders(path)) {
         if (!kit::platform::makePrivateFolder(folder) && errno != EEXIST) {
-            problem = "cannot make the folder " + kit::printable(folder, 200) + " (" + std::strerror(errno) + ")";
+            problem =
+                "cannot make the folder " + kit::printable(folder, 200) + " (" + std::strerror(errno) + ")";
             return false;
         }
     }

@@ -38,8 +38,8 @@ struct SettingsStore {
     std::string name;  // for log lines: the file's path, or the page's storage
     std::function<bool(std::string& text, std::string& problem)> read;
     std::function<bool(const std::string& text, std::string& problem)> write;
-    std::string kept;       // the text as last read or written, the lines the game does not own in it
-    bool writable = true;   // false: what is there could not be read, and is never written over
+    std::string kept;      // the text as last read or written, the lines the game does not own in it
+    bool writable = true;  // false: what is there could not be read, and is never written over
 };
 
 // orrery-drift/settings in the system's folder for settings:

@@ -1,10 +1,9 @@
 // The settings' text: read by lines with every value checked, and written
 // back with only the game's own lines changed.
-#include "shell/settings.h"
-
 #include <charconv>
 
 #include "kit/printable.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -75,14 +74,13 @@ Settings parseSettings(std::string_view text, std::string& problem) {
             }
         }
         if (!good && problem.empty())
-            problem = "line " + std::to_string(lineNumber) + " " + kit::printable(line, 40) + " cannot be read";
+            problem =
+                "line " + std::to_string(lineNumber) + " " + kit::printable(line, 40) + " cannot be read";
     }
     return s;
 }
 
-std::string formatSettings(const Settings& s) {
-    return updateSettingsText(kHeading, s);
-}
+std::string formatSettings(const Settings& s) { return updateSettingsText(kHeading, s); }
 
 std::string updateSettingsText(std::string_view kept, const Settings& s) {
     struct Own {

@@ -126,7 +126,8 @@ SimArgs parseSimArgs(const std::vector<std::string>& args) {
                 release.key > kit::recording::kMaxKeyCode)
                 return fail("option --key: " + quoted(value) +
                             " is not FRAME:KEY (a frame of 0 or more, and one character, \"space\" or a key "
-                            "code up to " + std::to_string(kit::recording::kMaxKeyCode) + ")");
+                            "code up to " +
+                            std::to_string(kit::recording::kMaxKeyCode) + ")");
             o.keys.push_back(release);
         } else if (name == "--replay") {
             if (!takeValue()) return fail("option --replay needs a file name");
@@ -227,7 +228,8 @@ bool loadPointerPath(const std::string& path, std::vector<PointerMove>& moves, s
     // The recording's bound: a path is at most one move a frame, as a recording's pointer is.
     if (static_cast<uint64_t>(info.st_size) > kit::recording::kMaxFileBytes) {
         error = "pointer file " + kit::printable(path, 200) + " is " + std::to_string(info.st_size >> 20) +
-                " MB, more than the " + std::to_string(kit::recording::kMaxFileBytes >> 20) + " MB a recording may hold";
+                " MB, more than the " + std::to_string(kit::recording::kMaxFileBytes >> 20) +
+                " MB a recording may hold";
         return false;
     }
     std::ifstream file(path);

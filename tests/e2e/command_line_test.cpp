@@ -82,10 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {"\"ultra\""}},
         BadCommand{
             "QualityWithoutAVideo", {"--replay", "@", "--quality", "best"}, "", {"--quality", "--video"}},
-        BadCommand{"SettingsThatAreNoFile", {"--settings", "/dev/null"}, "", {"\"/dev/null\"", "not a regular file"}},
-        BadCommand{"FrameTimesIntoADevice", {"--frame-times", "/dev/zero"}, "", {"\"/dev/zero\"", "not a regular file"}},
+        BadCommand{"SettingsThatAreNoFile",
+                   {"--settings", "/dev/null"},
+                   "",
+                   {"\"/dev/null\"", "not a regular file"}},
+        BadCommand{"FrameTimesIntoADevice",
+                   {"--frame-times", "/dev/zero"},
+                   "",
+                   {"\"/dev/zero\"", "not a regular file"}},
         BadCommand{"RecordingOverAFolder", {"--record", "/tmp"}, "", {"\"/tmp\"", "not a regular file"}},
-        BadCommand{"VideoMaxWithoutAVideo", {"--replay", "@", "--video-max", "7"}, "", {"--video-max", "--video"}},
+        BadCommand{
+            "VideoMaxWithoutAVideo", {"--replay", "@", "--video-max", "7"}, "", {"--video-max", "--video"}},
         // What a terminal would act on is shown escaped.
         BadCommand{"QualityWithATerminalsControls",
                    {"--replay", "@", "--video", "run.mp4", "--quality", "\x1b]0;owned\a\x1b[2J"},

@@ -4,10 +4,9 @@
 // after; and bad outputs refused before anything is written.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <csignal>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "e2e/e2e_support.h"
 
@@ -375,8 +374,10 @@ TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
           Case{{"--video", out + "/run.webm"}, "--replay"},
           Case{{"--replay", long_gaps, "--video", out + "/run.mp4"},
                "the video would be 6.0 hours long, more than the 6 --video-max allows"},
-          Case{{"--replay", long_gaps, "--video", out + "/run.mp4", "--video-max", "5.5"}, "than the 5.5 --video-max"},
-          Case{{"--replay", kRecording, "--video", out + "/run.mp4", "--video-max", "0"}, "--video-max: \"0\""}}) {
+          Case{{"--replay", long_gaps, "--video", out + "/run.mp4", "--video-max", "5.5"},
+               "than the 5.5 --video-max"},
+          Case{{"--replay", kRecording, "--video", out + "/run.mp4", "--video-max", "0"},
+               "--video-max: \"0\""}}) {
         std::vector<std::string> argv{gamePath()};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         Process game(argv, noDisplay());
@@ -396,10 +397,12 @@ TEST(VideoOfARecording, ThatCannotBeWrittenIsRefusedInOneLineLeavingNoFile) {
 TEST(VideoOfARecording, StoppedByASignalLeavesNoFileHiddenOrNot) {
     const std::pair<int, int> cases[] = {{SIGINT, 0}, {SIGTERM, 0}, {SIGHUP, 0}, {SIGTERM, SIGHUP}};
     for (const auto& [first, second] : cases) {
-        SCOPED_TRACE(std::string(strsignal(first)) + (second != 0 ? " then " + std::string(strsignal(second)) : ""));
+        SCOPED_TRACE(std::string(strsignal(first)) +
+                     (second != 0 ? " then " + std::string(strsignal(second)) : ""));
         TempFolder dir;
         Process game({gamePath(), "--replay", kRecording, "--video", dir.file("run.mp4")}, noDisplay());
-        ASSERT_TRUE(waitFor([&] { return game.err().find(" of 594 frames") != std::string::npos; }, 60s, 20ms))
+        ASSERT_TRUE(
+            waitFor([&] { return game.err().find(" of 594 frames") != std::string::npos; }, 60s, 20ms))
             << game.err();
         kill(game.pid(), first);
         if (second != 0) kill(game.pid(), second);
@@ -407,7 +410,8 @@ TEST(VideoOfARecording, StoppedByASignalLeavesNoFileHiddenOrNot) {
         // The second may find the first's work done already: either status is the signal's.
         const int status = game.exitCode();
         EXPECT_TRUE(status == 128 + first || (second != 0 && status == 128 + second))
-            << game.describeEnd() << "\n" << game.err();
+            << game.describeEnd() << "\n"
+            << game.err();
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 0);
     }
 }

@@ -210,7 +210,8 @@ TEST(RecordingFormat, ValuesAtTheirBoundsAreRead) {
     std::string error;
     const std::string text =
         "orrery-drift recording 1\nseed 4294967295\nwindow 16384 1 fullscreen\n0\n1 t0 t0 "
-        "m-1048576,1048576 d-1048576,-1048576,7 b1048576,1048576,0 u0,0,7 k0 r65535 z16384,0 S0,16384 s1,1 p1 "
+        "m-1048576,1048576 d-1048576,-1048576,7 b1048576,1048576,0 u0,0,7 k0 r65535 z16384,0 S0,16384 s1,1 "
+        "p1 "
         "P0 V0,0 V100,1\n2 "
         "t1099511627776 p0 P1099511627776\n3" +
         repeated(" p0", 65536) + "\n";

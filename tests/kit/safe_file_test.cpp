@@ -27,7 +27,9 @@ std::string contents(const std::string& path) {
     return text.str();
 }
 
-void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 bool isLink(const std::string& path) { return fs::is_symlink(fs::symlink_status(path)); }
 
@@ -45,8 +47,11 @@ std::string firstHiddenName() { return ".target." + std::to_string(getpid()) + "
 
 const Case kCases[] = {
     {"nothing there yet", [](const TempFolder&) {}, true, [](const TempFolder&) { return true; }, {"target"}},
-    {"a file of the player's", [](const TempFolder& f) { write(f.file("target"), "old, longer text"); }, true,
-     [](const TempFolder&) { return true; }, {"target"}},
+    {"a file of the player's",
+     [](const TempFolder& f) { write(f.file("target"), "old, longer text"); },
+     true,
+     [](const TempFolder&) { return true; },
+     {"target"}},
     {"a link to the player's file",
      [](const TempFolder& f) {
          fs::create_directory(f.file("real"));
@@ -54,14 +59,17 @@ const Case kCases[] = {
          fs::create_symlink("real/settings", f.file("target"));
      },
      true,
-     [](const TempFolder& f) { return isLink(f.file("target")) && contents(f.file("real/settings")) == "new"; },
+     [](const TempFolder& f) {
+         return isLink(f.file("target")) && contents(f.file("real/settings")) == "new";
+     },
      {"real", "target"}},
     {"a link to a link to a file not there yet",
      [](const TempFolder& f) {
          fs::create_symlink(f.file("middle"), f.file("target"));
          fs::create_symlink("end", f.file("middle"));
      },
-     true, [](const TempFolder& f) { return isLink(f.file("middle")) && contents(f.file("end")) == "new"; },
+     true,
+     [](const TempFolder& f) { return isLink(f.file("middle")) && contents(f.file("end")) == "new"; },
      {"end", "middle", "target"}},
     {"a link planted at the temporary name",
      [](const TempFolder& f) {
@@ -74,21 +82,34 @@ const Case kCases[] = {
      },
      {firstHiddenName(), "target", "victim"}},
     {"a device node",
-     [](const TempFolder& f) { ASSERT_EQ(mknod(f.file("target").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); },
-     false, [](const TempFolder& f) { return fs::is_character_file(f.file("target")); }, {"target"}},
-    {"a link to a device", [](const TempFolder& f) { fs::create_symlink("/dev/null", f.file("target")); }, false,
+     [](const TempFolder& f) {
+         ASSERT_EQ(mknod(f.file("target").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+     },
+     false,
+     [](const TempFolder& f) { return fs::is_character_file(f.file("target")); },
+     {"target"}},
+    {"a link to a device",
+     [](const TempFolder& f) { fs::create_symlink("/dev/null", f.file("target")); },
+     false,
      [](const TempFolder& f) { return isLink(f.file("target")) && fs::is_character_file("/dev/null"); },
      {"target"}},
-    {"a pipe", [](const TempFolder& f) { ASSERT_EQ(mkfifo(f.file("target").c_str(), 0600), 0); }, false,
-     [](const TempFolder& f) { return fs::is_fifo(f.file("target")); }, {"target"}},
-    {"a folder", [](const TempFolder& f) { fs::create_directory(f.file("target")); }, false,
-     [](const TempFolder& f) { return fs::is_directory(f.file("target")); }, {"target"}},
+    {"a pipe",
+     [](const TempFolder& f) { ASSERT_EQ(mkfifo(f.file("target").c_str(), 0600), 0); },
+     false,
+     [](const TempFolder& f) { return fs::is_fifo(f.file("target")); },
+     {"target"}},
+    {"a folder",
+     [](const TempFolder& f) { fs::create_directory(f.file("target")); },
+     false,
+     [](const TempFolder& f) { return fs::is_directory(f.file("target")); },
+     {"target"}},
     {"links that go round",
      [](const TempFolder& f) {
          fs::create_symlink(f.file("other"), f.file("target"));
          fs::create_symlink(f.file("target"), f.file("other"));
      },
-     false, [](const TempFolder& f) { return isLink(f.file("target")) && isLink(f.file("other")); },
+     false,
+     [](const TempFolder& f) { return isLink(f.file("target")) && isLink(f.file("other")); },
      {"other", "target"}},
 };
 

@@ -4,7 +4,6 @@
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -148,9 +147,11 @@ TEST_F(SettingsFile, WhatCannotBeReadIsRefusedAtOnceAndNeverWrittenOver) {
          [](const std::string& p) { writeWhole(p, "volume = 20\n" + std::string(70 * 1024, '#')); },
          "larger than 64 KiB"},
         {"a pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-        {"a device", [](const std::string& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0); },
+        {"a device",
+         [](const std::string& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0); },
          "not a regular file"},
-        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +191,9 @@ TEST(SettingsText, ARewriteKeepsEveryLineTheGameDoesNotOwn) {
         const char* kept;
         const char* written;
     } cases[] = {
-        {"", "# orrery-drift settings: key = value, written by the game\nvolume = 30\nmute = yes\n"
-             "fullscreen = no\npause-on-focus-loss = yes\ncontrols-card-shown = no\n"},
+        {"",
+         "# orrery-drift settings: key = value, written by the game\nvolume = 30\nmute = yes\n"
+         "fullscreen = no\npause-on-focus-loss = yes\ncontrols-card-shown = no\n"},
         {"# mine\nfuture-key = 7\n  volume=80  \n\nmute = no\nfullscreen = no\npause-on-focus-loss = yes\n"
          "controls-card-shown = no\n# the end",
          "# mine\nfuture-key = 7\nvolume = 30\n\nmute = yes\nfullscreen = no\npause-on-focus-loss = yes\n"

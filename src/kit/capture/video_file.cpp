@@ -339,7 +339,8 @@ bool VideoFile::open(const VideoSettings& settings, std::string& error) {
         return false;
     }
     if (settings.width < 2 || settings.height < 2 || settings.width % 2 != 0 || settings.height % 2 != 0) {
-        error = "cannot write " + printable(settings.path, 200) + ": a video's width and height are even, 2 or more";
+        error = "cannot write " + printable(settings.path, 200) +
+                ": a video's width and height are even, 2 or more";
         return false;
     }
     if (!s.temp.create(settings.path, error)) return false;

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "kit/backend.h"
-#include "kit/safe_file.h"
 #include "kit/font_atlas.h"
 #include "kit/headless.h"
 #include "kit/recording.h"
+#include "kit/safe_file.h"
 
 namespace kit {
 namespace {

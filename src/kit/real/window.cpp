@@ -19,11 +19,11 @@
 #include "kit/backend.h"
 #include "kit/kit.h"
 #include "kit/platform.h"
-#include "kit/safe_file.h"
 #include "kit/real/glfw_input.h"
 #include "kit/real/render_stats.h"
 #include "kit/real/renderer.h"
 #include "kit/recording_hooks.h"
+#include "kit/safe_file.h"
 
 namespace kit {
 namespace {

@@ -32,8 +32,9 @@ std::FILE* createNewFile(const std::string& path) {
 std::string linkEnd(const std::string& path) {
     // The system names the file a link leads to once it is open; a link to
     // nothing, or no link, is written where it stands.
-    HANDLE handle = CreateFileW(wideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(wideText(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return path;
     std::wstring name(32768, L'\0');
     const DWORD length = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
@@ -73,7 +74,8 @@ ReadResult readWholeFile(const std::string& path, size_t maxBytes, std::string& 
         text.resize(maxBytes + 1);
         size_t got = 0;
         int n = 0;
-        while (got < text.size() && (n = _read(fd, text.data() + got, static_cast<unsigned>(text.size() - got))) > 0)
+        while (got < text.size() &&
+               (n = _read(fd, text.data() + got, static_cast<unsigned>(text.size() - got))) > 0)
             got += static_cast<size_t>(n);
         text.resize(got);
         if (n < 0) {
