@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
     shell.state.wasFullscreen = kit::isFullscreen();
     if (options.mute) shell.muteThisRun();
     int status = kit::runFront(shell);
+    // A frame-time log the disk did not take whole is a failure, said in the log.
+    if (!options.frameTimesFile.empty() && !kit::logFrameTimes("") && status == 0) status = 1;
     // Ended by a signal: finished as by Esc, with the signal's status.
     const int signal = kit::platform::stopSignal();
     if (!record && !replay) return signal != 0 ? 128 + signal : status;

@@ -40,7 +40,8 @@ bool pointerPosition(int& x, int& y);
 // path ends the log. The log is written beside the file under another name
 // and takes the file's name when it ends, whole. Returns false when the file
 // cannot be written, with one line of why in error; a log that fails to be
-// written later says so in the log.
+// written later says so in the log, and an empty path then returns false,
+// also after the window closed (which ends the log).
 bool logFrameTimes(const std::string& path, std::string* error = nullptr);
 bool isFullscreen();
 

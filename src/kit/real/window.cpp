@@ -60,6 +60,7 @@ struct Window {
     SteadyClock::time_point nextPresent{};  // when the next frame is due on screen
     SafeFile frameTimesOut;                 // the frame-time log, if asked for, renamed into place at its end
     FILE* frameTimes = nullptr;             // its file while it takes what is written
+    bool frameTimesFailed = false;          // the last log could not be written whole
     SteadyClock::time_point lastPresent{};
     double lastCpuMs = 0;
 };
@@ -159,11 +160,12 @@ void settleFullscreen() {
 // in one line and leaves nothing.
 bool endFrameTimes() {
     auto& w = win();
-    if (w.frameTimes == nullptr) return true;
+    if (w.frameTimes == nullptr) return !w.frameTimesFailed;
     w.frameTimes = nullptr;
     std::string error;
     if (w.frameTimesOut.commit(error)) return true;
     logError("frame times: " + error);
+    w.frameTimesFailed = true;
     return false;
 }
 
@@ -391,6 +393,7 @@ bool logFrameTimes(const std::string& path, std::string* error) {
     const bool ended = endFrameTimes();
     w.lastPresent = {};
     if (path.empty()) return ended;
+    w.frameTimesFailed = false;
     std::string why;
     if (!w.frameTimesOut.create(path, why)) {
         if (error != nullptr) *error = why;
