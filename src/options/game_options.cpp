@@ -226,8 +226,10 @@ std::string gameUsage() {
         text += left + option.help + "\n";
     }
     text +=
-        "\nKeys (acting on release): the mouse steers; space begins again once the\n"
-        "craft is destroyed; f and g switch full screen on and off; k lines the\n"
+        "\nKeys (acting on release): the mouse steers, and so do the arrow keys (or\n"
+        "the keypad's) while held: they move the pointer up to 120 pixels from the\n"
+        "craft at 600 pixels a second, and back when let go; space begins again once\n"
+        "the craft is destroyed; f and g switch full screen on and off; k lines the\n"
         "creatures up; l silences the music of the Areas to come. p pauses and goes\n"
         "on (so do losing the focus and a click); m mutes; - and = (or +, or the\n"
         "keypad's - and +) lower and raise the volume; F12 or Print saves a\n"

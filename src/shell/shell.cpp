@@ -65,6 +65,10 @@ bool Shell::craftDestroyed() const { return !game_.bodies.empty() && game_.bodie
 // moves, the craft would fly there, whatever the player points at.
 void Shell::pointAtPlayer() {
     if (kit::recording::replaying()) return;
+    if (state.keysSteer) {
+        if (!kit::paused()) handKeyPoint();
+        return;
+    }
     int x = 0, y = 0;
     if (!kit::pointerPosition(x, y)) return;
     if (kit::paused()) {
@@ -129,6 +133,7 @@ void Shell::update() {
         state.craftBack = false;
         pointAtPlayer();
     }
+    steerByKeys();
     const bool destroyed = craftDestroyed();
     front_.update();
     // The countdown began a new game.
@@ -151,11 +156,20 @@ void Shell::exit() {
 }
 
 void Shell::keyPressed(int key) {
+    if (const uint8_t bit = steeringKeyBit(key)) {
+        if (state.cardShowing && state.cardFadeAt == 0) state.cardFadeAt = kit::wallMillis();
+        steeringKeyPressed(bit);
+        return;
+    }
     if (findShellKey(key) != nullptr || kit::paused()) return;
     front_.keyPressed(key);
 }
 
 void Shell::keyReleased(int key) {
+    if (const uint8_t bit = steeringKeyBit(key)) {
+        steeringKeyReleased(bit);
+        return;
+    }
     if (const ShellKey* mine = findShellKey(key)) {
         mine->released(*this);
         return;
@@ -174,6 +188,7 @@ void Shell::keyReleased(int key) {
 }
 
 void Shell::mouseMoved(int x, int y) {
+    state.keysSteer = false;
     if (state.cardShowing && state.cardFadeAt == 0) state.cardFadeAt = kit::wallMillis();
     if (kit::paused()) {
         state.pointerX = x;
@@ -224,6 +239,8 @@ void Shell::dragEvent(const std::vector<std::string>& files) {
 void Shell::windowFocused(bool focused) {
     // Some window systems say a new window lost a focus it never had.
     if (!focused && state.hadFocus && state.settings.pauseOnFocusLoss) pause();
+    // Keys let go elsewhere never come back released.
+    if (!focused) state.keysHeld = 0;
     state.hadFocus = focused || state.hadFocus;
     front_.windowFocused(focused);
     // The pointer may have moved anywhere meanwhile.

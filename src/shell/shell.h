@@ -27,7 +27,7 @@ struct ShellState {
     // the controls, the restart's word where the craft is destroyed, and
     // how to go on from a pause.
     std::vector<std::string> cardLines = {
-        "move the mouse: your craft heads for the pointer",
+        "move the mouse or hold the arrow keys: your craft heads for the pointer",
         "touch stars to enter them, suns to leave, companions to gather",
         "creatures and their shots wear your craft down; planets and companions make it grow",
         "p pause    m mute    - = volume    f g full screen    Esc quit",
@@ -50,7 +50,18 @@ struct ShellState {
     bool craftBack = false;  // a new game began in the last frame: the craft heads for the pointer next
     int32_t craftSize = 0;   // the craft's size as the last frame left it
     CraftHit hitBy = CraftHit::Unknown;
+    // Steering by keys: the point the keys hold, from the window's centre (px).
+    bool keysSteer = false;     // the keys moved the pointer last (a mouse move takes it back)
+    uint8_t keysHeld = 0;       // a bit per direction held
+    float keyX = 0, keyY = 0;   // px right and down of the centre
+    uint64_t keysMovedAt = 0;   // wall clock of the point's last step
 };
+
+// The keys' point: how far out they hold it, and how fast it travels (out,
+// and back when they are let go). The craft flies at full speed 100 px from
+// the pointer and slows in proportion nearer.
+constexpr float kKeyReach = 120;   // px from the centre
+constexpr float kKeySpeed = 600;   // px a second
 
 // A note's lines, each with its left edge and width, for a window of a width.
 struct LaidNote {
@@ -122,6 +133,12 @@ public:
     void pointAtPlayer();
     bool craftDestroyed() const;
 
+    // ---- steering by the arrow keys (shell/key_steering.cpp) ----
+    void steeringKeyPressed(uint8_t bit);
+    void steeringKeyReleased(uint8_t bit);
+    // Moves the keys' point by the time since the last frame and hands it to the game.
+    void steerByKeys();
+
     // ---- drawing over the frame (shell/shell_overlay.cpp) ----
     void drawOverlay();
     NoteLayout layOutNotes() const;
@@ -142,6 +159,9 @@ private:
     void keepFullscreen();
     void handPointer(int x, int y);
     void noteWhatHitTheCraft();
+    void handKeyPoint();
+    float windowCentreX() const;
+    float windowCentreY() const;
 
     ofApp& game_;
     ofBaseApp& front_;
@@ -155,3 +175,5 @@ struct ShellKey {
 };
 // The shell's key for a code, or null: the key belongs to the game.
 const ShellKey* findShellKey(int code);
+// The direction bit of a key that steers (an arrow, the keypad's), or 0.
+uint8_t steeringKeyBit(int code);

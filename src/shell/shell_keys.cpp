@@ -51,7 +51,10 @@ void Shell::goOn() {
     kit::setPaused(false);
     // The craft heads for where the pointer is now, not where it was.
     int x = 0, y = 0;
-    if (kit::pointerPosition(x, y)) {
+    if (state.keysSteer) {
+        // The keys' point is where the pointer is: the mouse has not moved since.
+        handKeyPoint();
+    } else if (kit::pointerPosition(x, y)) {
         handPointer(x, y);
     } else if (state.pointerMovedWhilePaused) {
         front_.mouseMoved(state.pointerX, state.pointerY);

@@ -114,7 +114,7 @@ TEST(GameCommandLine, HelpListsEveryOptionAndKeyAndVersionNamesTheGame) {
           "--video FILE", "--video-size WxH", "--quality Q", "--video-frames DIR", "-h, --help", "--version"})
         EXPECT_NE(help.out().find(option), std::string::npos) << option;
     // Every key the game and the shell around it take.
-    for (const char* key : {"space", "f and g", "k lines", "l silences", "p pauses", "m mutes",
+    for (const char* key : {"space", "arrow keys", "f and g", "k lines", "l silences", "p pauses", "m mutes",
                             "- and =", "(or +", "keypad's", "F12 or Print", "Esc"})
         EXPECT_NE(help.out().find(key), std::string::npos) << key;
     Process shortHelp({gamePath(), "-h"}, {{"DISPLAY", std::nullopt}});

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "game/globals.h"
 #include "kit/headless.h"
@@ -176,6 +177,82 @@ TEST(ShellPointer, ANewGameAndTheFocusRegainedHandTheGameThePointer) {
     g.shell->windowFocused(true);
     EXPECT_EQ(pointerX, 30);
     EXPECT_EQ(pointerY, 40);
+}
+
+// The arrows and the keypad's, as the kit hands presses of keys that type nothing.
+constexpr int kRightKey = 256 + 262, kLeftKey = 256 + 263, kDownKey = 256 + 264, kUpKey = 256 + 265;
+constexpr int kPad2 = 256 + 322, kPad4 = 256 + 324, kPad6 = 256 + 326, kPad8 = 256 + 328;
+
+TEST(ShellKeySteering, HeldKeysSteerTheCraftThatWayAndLettingGoEasesBack) {
+    struct Case {
+        std::vector<int> keys;
+        int x, y;  // the pointer once the keys have held it out (window 1024 by 768)
+    };
+    for (const Case& c : {Case{{kRightKey}, 632, 384}, Case{{kLeftKey}, 392, 384}, Case{{kUpKey}, 512, 264},
+                          Case{{kDownKey}, 512, 504}, Case{{kPad8, kPad4}, 427, 299},
+                          Case{{kPad2, kPad6}, 597, 469}, Case{{kLeftKey, kRightKey}, 512, 384}}) {
+        auto g = startShelled(9, false, std::pair{512, 384});
+        for (const int key : c.keys) g.shell->keyPressed(key);
+        EXPECT_EQ(pointerX, 512) << "a press moves nothing until the frame begins";
+        hl::runFrames(*g.shell, 6, kFrameMs);  // 100 ms: halfway out
+        EXPECT_NEAR(std::hypot(pointerX - 512, pointerY - 384),
+                    std::hypot(c.x - 512, c.y - 384) == 0 ? 0 : 60, 1.5);
+        hl::runFrames(*g.shell, 30, kFrameMs);
+        EXPECT_EQ(pointerX, c.x);
+        EXPECT_EQ(pointerY, c.y);
+        const auto before = g.app->galaxyOffset;
+        hl::runFrames(*g.shell, 30, kFrameMs);
+        const float fx = g.app->galaxyOffset.x - before.x, fy = g.app->galaxyOffset.y - before.y;
+        // At full speed, 4 px a world tick, a tick a frame: 120 px in 30 frames, the way the keys point.
+        const float wanted = std::hypot(static_cast<float>(c.x - 512), static_cast<float>(c.y - 384));
+        if (wanted == 0) {
+            EXPECT_LT(std::hypot(fx, fy), 1.0f);
+        } else {
+            EXPECT_NEAR(std::hypot(fx, fy), 120.0f, 2.0f);
+            EXPECT_NEAR(fx / std::hypot(fx, fy), static_cast<float>(c.x - 512) / wanted, 0.02f);
+            EXPECT_NEAR(fy / std::hypot(fx, fy), static_cast<float>(c.y - 384) / wanted, 0.02f);
+        }
+        for (const int key : c.keys) g.shell->keyReleased(key);
+        hl::runFrames(*g.shell, 6, kFrameMs);
+        EXPECT_NEAR(std::hypot(pointerX - 512, pointerY - 384), wanted == 0 ? 0 : 60, 1.5)
+            << "on its way back";
+        hl::runFrames(*g.shell, 8, kFrameMs);
+        EXPECT_EQ(pointerX, 512);
+        EXPECT_EQ(pointerY, 384);
+        const auto stopped = g.app->galaxyOffset;
+        hl::runFrames(*g.shell, 30, kFrameMs);
+        EXPECT_LT(std::hypot(g.app->galaxyOffset.x - stopped.x, g.app->galaxyOffset.y - stopped.y), 1.0f)
+            << "the craft has stopped";
+    }
+}
+
+TEST(ShellKeySteering, TheMouseAndTheKeysTakeThePointerFromEachOtherWithoutAJump) {
+    auto g = startShelled(9, false, std::pair{512, 384});
+    g.shell->keyPressed(kRightKey);
+    hl::runFrames(*g.shell, 30, kFrameMs);
+    ASSERT_EQ(pointerX, 632);
+    // The mouse moved last: it steers, though the key is still held.
+    g.shell->mouseMoved(300, 300);
+    hl::runFrames(*g.shell, 10, kFrameMs);
+    EXPECT_EQ(pointerX, 300);
+    EXPECT_EQ(pointerY, 300);
+    g.shell->keyReleased(kRightKey);
+    // The keys' point starts where the pointer is, and moves at the keys' pace.
+    g.shell->keyPressed(kDownKey);
+    hl::runFrames(*g.shell, 1, kFrameMs);
+    EXPECT_LE(std::hypot(pointerX - 300, pointerY - 300), 11.0) << pointerX << "," << pointerY;
+    EXPECT_GT(pointerY, 300);
+    hl::runFrames(*g.shell, 60, kFrameMs);
+    EXPECT_EQ(pointerX, 512);
+    EXPECT_EQ(pointerY, 504);
+    // Going on from a pause, the keys' point stays the pointer.
+    g.shell->keyReleased('p');
+    g.shell->keyReleased(kDownKey);
+    g.shell->keyPressed(kUpKey);
+    g.shell->keyReleased('p');
+    EXPECT_EQ(pointerY, 504) << "going on, the pointer is the keys' point";
+    hl::runFrames(*g.shell, 1, kFrameMs);
+    EXPECT_LT(pointerY, 504);
 }
 
 TEST(ShellPause, LosingTheFocusOrMinimisingPauses) {

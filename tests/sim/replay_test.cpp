@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -227,6 +228,47 @@ TEST(Replay, ThePointerTheShellHandsTheGameIsRecordedAndReplayedExactly) {
     EXPECT_EQ(rec::replayProblem(), "");
     EXPECT_EQ(simSummary(*again, rec::frameCount(), false).dump(), summary);
     rec::stop();
+}
+
+TEST(Replay, ARunSteeredByTheArrowKeysReplaysToTheSameSummary) {
+    constexpr int kRight = 256 + 262, kDown = 256 + 264, kLeft = 256 + 263;
+    const TempFile file("replay");
+    kit::headless::reset();
+    kit::headless::setPointer(512, 384);
+    resetProcessState();
+    kit::chooseStartupSeed(4);
+    kit::openWindow(1024, 768, kit::WindowMode::Windowed, "test");
+    std::string error;
+    ASSERT_TRUE(rec::openRecording(file.path, error)) << error;
+    rec::startRecording();
+    auto app = std::make_unique<ofApp>();
+    app->messages.keepPosted = true;
+    Shell shell(*app, rec::front(*app));
+    shell.state.overlay = false;
+    kit::headless::runSetup(shell);
+    for (int frame = 1; frame <= 900; ++frame) {
+        if (frame == 10) shell.keyPressed(kRight);
+        if (frame == 200) shell.keyPressed(kDown);
+        if (frame == 300) shell.keyReleased(kRight);
+        if (frame == 400) shell.keyReleased(kDown);
+        if (frame == 500) shell.keyPressed(kLeft);
+        if (frame == 700) shell.keyReleased(kLeft);
+        kit::headless::runFrames(shell, 1, 1000.0 / 60.0 + frame % 3);
+    }
+    EXPECT_GT(std::hypot(app->galaxyOffset.x, app->galaxyOffset.y), 500.0f) << "the keys flew the craft";
+    const std::string summary = simSummary(*app, rec::frameCount(), false).dump();
+    rec::finishRecording(summary);
+    rec::stop();
+    const std::string text = readAll(file.path);
+    // Moves like the mouse's, out to the keys' reach and back; the keys themselves are not the game's.
+    for (const char* move : {" m632,384 ", " m597,469 ", " m512,504 ", " m392,384 ", " m512,384 "})
+        EXPECT_NE(text.find(move), std::string::npos) << move;
+    for (const char* key : {" k518", " r518", " k520", " r520", " k519", " r519"})
+        EXPECT_EQ(text.find(key), std::string::npos) << key;
+
+    const Replay r = replay(load(file.path));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.last(), summary);
 }
 
 // The game does nothing with a dropped file; its name is the player's own.
