@@ -102,6 +102,8 @@ describe('screenshots in the browser', () => {
     // The pointer on the craft: it stays where it is, and so does the galaxy.
     await page.mouse.move(512, 384);
     await frames(page, 30);
+    // The start note's dark panel is the page's, not the canvas's.
+    await page.evaluate(() => document.getElementById('start').classList.add('gone'));
     const client = await page.createCDPSession();
 
     for (const key of ['F12', 'PrintScreen']) {

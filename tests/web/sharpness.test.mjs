@@ -46,6 +46,8 @@ async function stillGalaxy(scale, magnified = false) {
   if (magnified) {
     await page.evaluateOnNewDocument(() => Object.defineProperty(window, 'devicePixelRatio', { get: () => 1 }));
   }
+  // The controls card's panel would count as names: a returning player's page.
+  await page.evaluateOnNewDocument(() => localStorage.setItem('orrery-drift-settings', 'controls-card-shown = yes\n'));
   await page.goto(`${server.url}/?seed=${kSeed}`);
   await page.waitForFunction(() => window.orrery && window.orrery.firstFrameMs !== null, { timeout: 60000 });
   if (scale > 1 && !magnified) {
