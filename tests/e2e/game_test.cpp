@@ -158,7 +158,9 @@ TEST_F(Game, StartedWithThePointerAtTheCentreTheCraftStaysThere) {
     ASSERT_EQ(g.y, 0);
     // The first frame, however slow the build: before it the window is blank.
     ASSERT_TRUE(waitFor(
-        [&] { return countNear(screenshot(), g.x + g.width / 2, g.y + g.height / 2, 3, kCraftColor, 6) >= 40; },
+        [&] {
+            return countNear(screenshot(), g.x + g.width / 2, g.y + g.height / 2, 3, kCraftColor, 6) >= 40;
+        },
         30s, 50ms))
         << game.process().err();
     std::this_thread::sleep_for(300ms);
